@@ -1,0 +1,5 @@
+#include "about_form.h"
+
+TAbout* About = nullptr;
+
+void TAbout::FormCreate() {}

@@ -1,0 +1,31 @@
+// The command-line rule of the process runner, and the runner itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ports.h"
+
+namespace plat {
+
+// An element is wrapped in double quotes only when it holds a blank and no double quote, so an
+// element that already carries double quotes passes unchanged.
+std::string quote_element(const std::string& element);
+// The executable, then each parameter in order, each preceded by one blank.
+std::string build_command_line(const std::string& executable, const std::vector<std::string>& parameters);
+
+// The process runner: set the program, the parameters and the options, then Execute.
+class Process {
+public:
+    std::string executable;
+    std::vector<std::string> parameters;
+    StartOptions options;
+
+    std::string command_line() const { return build_command_line(executable, parameters); }
+    // Starts the command through ports().processes; raises EProcess when it cannot be started.
+    // Returns the exit code when options.wait_on_exit, 0 otherwise.
+    std::uint32_t execute() const;
+};
+
+}  // namespace plat

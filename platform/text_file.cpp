@@ -1,0 +1,95 @@
+#include "text_file.h"
+
+#include "errors.h"
+#include "ports.h"
+#include "unicode.h"
+
+namespace plat {
+
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+LineList parse_text(const std::string& bytes, const TextStyle& style)
+{
+    LineList list;
+    if (!style.keep_encoding) {
+        list.lines = split_lines(bytes);
+        return list;
+    }
+    auto starts_with = [&](const char* mark, std::size_t n) {
+        return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0;
+    };
+    if (starts_with("\xEF\xBB\xBF", 3)) {
+        list.bom = Bom::utf8;
+        list.lines = split_lines(bytes.substr(3));
+    } else if (starts_with("\xFF\xFE", 2)) {
+        list.bom = Bom::utf16le;
+        list.lines = split_lines(utf16_to_utf8(bytes.substr(2), false));
+    } else if (starts_with("\xFE\xFF", 2)) {
+        list.bom = Bom::utf16be;
+        list.lines = split_lines(utf16_to_utf8(bytes.substr(2), true));
+    } else {
+        list.lines = split_lines(bytes);
+    }
+    return list;
+}
+
+std::string render_text(const LineList& list)
+{
+    std::string text;
+    for (const std::string& line : list.lines) {
+        text += line;
+        text += "\r\n";
+    }
+    switch (list.bom) {
+        case Bom::none:
+            return text;
+        case Bom::utf8:
+            return "\xEF\xBB\xBF" + text;
+        case Bom::utf16le:
+            return "\xFF\xFE" + utf8_to_utf16(text, false);
+        case Bom::utf16be:
+            return "\xFE\xFF" + utf8_to_utf16(text, true);
+    }
+    return text;
+}
+
+LineList load_lines(const std::string& path, const TextStyle& style)
+{
+    std::string bytes;
+    try {
+        bytes = ports().files->read_file(path);
+    } catch (const EFOpenError&) {
+        if (style.reasons_in_errors) throw;
+        throw EFOpenError(path);
+    }
+    return parse_text(bytes, style);
+}
+
+void save_lines(const std::string& path, const LineList& list, const TextStyle& style)
+{
+    try {
+        ports().files->replace_file(path, render_text(list));
+    } catch (const EFCreateError&) {
+        if (style.reasons_in_errors) throw;
+        throw EFCreateError(path);
+    }
+}
+
+}  // namespace plat

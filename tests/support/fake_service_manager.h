@@ -1,0 +1,45 @@
+// A service manager with services whose state tests set, or change after a chosen number of
+// checks, and with failures on demand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ports.h"
+
+namespace fakes {
+
+class FakeServiceManager : public plat::ServiceManager {
+public:
+    void add(const std::string& name, bool running = false);
+    void remove(const std::string& name);
+    void set_running(const std::string& name, bool running);
+    bool exists(const std::string& name) const;  // without counting a check
+    bool running(const std::string& name) const;
+
+    // The manager cannot be opened: service_exists answers false, service_running raises
+    // EOSError(code).
+    void set_manager_unavailable(bool unavailable, std::uint32_t code = 5);
+    // The service exists but cannot be opened for a status query: service_exists answers false,
+    // service_running raises EOSError(code).
+    void set_unqueryable(const std::string& name, std::uint32_t code = 5);
+    // service_running of this service raises EOSError(code) (the query itself fails).
+    void fail_running_query(const std::string& name, std::uint32_t code);
+
+    // Runs `change` right after the n-th check (service_exists or service_running call) of that
+    // name has been answered; n counts from 1.
+    void after_checks(const std::string& name, int n, std::function<void()> change);
+    // How many checks of that name have been answered so far.
+    int checks(const std::string& name) const;
+
+    // plat::ServiceManager
+    bool service_exists(const std::string& name) override;
+    bool service_running(const std::string& name) override;
+
+private:
+    // (free to change)
+};
+
+}  // namespace fakes

@@ -1,0 +1,90 @@
+#!/bin/bash
+# A private Wine session for the Windows tests: an Xvfb display, a Wine prefix of our own and a
+# Wine server that stays up (services need a live session) until "stop".
+#
+#   tests/wine-session.sh start DIR    # DIR: <build>/wine; writes DIR/session.env
+#   tests/wine-session.sh stop DIR
+#   tests/wine-session.sh run DIR -- COMMAND...   # start, run the command, stop; keeps its exit code
+#
+# cmake/wine-run.sh reads DIR/session.env, so every Windows program that ctest starts runs in
+# this session.
+set -u
+W=/usr/lib/wine
+
+start() {
+  local dir=$1
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  [ -f "$dir/session.env" ] && stop "$dir"
+  export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+  # The display: the one given in BRK_DISPLAY, else a private Xvfb on a free display number.
+  local display=${BRK_DISPLAY:-}
+  if [ -z "$display" ]; then
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$fifo" >/dev/null 2>&1 &
+    echo $! > "$dir/xvfb.pid"
+    local num
+    read -r -t 10 num < "$fifo" || { echo "wine-session: Xvfb did not start" >&2; rm -f "$fifo"; return 1; }
+    rm -f "$fifo"
+    display=":$num"
+  fi
+  export DISPLAY=$display
+
+  # The prefix: a fresh copy of a template made once per build folder.
+  $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
+  if [ ! -f "$dir/pfx_template.tar" ]; then
+    $W/wine64 wineboot -i </dev/null >/dev/null 2>&1
+    # No window manager here: without Managed=N closing a captioned window waits 2 s.
+    $W/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
+    tar -C "$WINEPREFIX" -cf "$dir/pfx_template.tar.tmp" . && mv "$dir/pfx_template.tar.tmp" "$dir/pfx_template.tar"
+    rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
+  fi
+  tar -C "$WINEPREFIX" -xf "$dir/pfx_template.tar"
+
+  # The server first, with -p, and every helper with its own stdio (they would keep ours open).
+  if ! $W/wineserver -p </dev/null >/dev/null 2>&1; then
+    echo "wine-session: a Wine server was already running for $WINEPREFIX" >&2
+  fi
+  $W/wine64 wineboot </dev/null >/dev/null 2>&1
+  cat > "$dir/session.env" <<ENV
+export WINEPREFIX='$WINEPREFIX'
+export DISPLAY='$display'
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+ENV
+}
+
+stop() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  dir=$(cd "$dir" && pwd)
+  export WINEPREFIX=$dir/prefix
+  if [ -d "$WINEPREFIX" ]; then
+    $W/wineserver -k >/dev/null 2>&1
+    $W/wineserver -w >/dev/null 2>&1
+  fi
+  if [ -f "$dir/xvfb.pid" ]; then
+    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+    rm -f "$dir/xvfb.pid"
+  fi
+  rm -f "$dir/session.env"
+}
+
+cmd=${1:-}; dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|run DIR [-- COMMAND...]" >&2; exit 2; }
+case $cmd in
+  start) start "$dir" ;;
+  stop) stop "$dir" ;;
+  run)
+    shift 2; [ "${1:-}" = "--" ] && shift
+    start "$dir" || exit 1
+    trap 'stop "$dir"' EXIT INT TERM
+    "$@"
+    ;;
+  *) echo "usage: $0 start|stop|run DIR [-- COMMAND...]" >&2; exit 2 ;;
+esac
