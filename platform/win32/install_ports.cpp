@@ -29,9 +29,21 @@ void install_ports()
 {
     restrict_dll_search();
 
+    static FileSystem files;
+    static ServiceManager services;
+    static Processes processes;
+    static Sockets sockets;
+    static Clock clock;
+    static Digest digest;
     static System system;
 
     plat::Ports& ports = plat::ports();
+    ports.files = &files;
+    ports.services = &services;
+    ports.processes = &processes;
+    ports.sockets = &sockets;
+    ports.clock = &clock;
+    ports.digest = &digest;
     ports.system = &system;
 }
 

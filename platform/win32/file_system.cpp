@@ -1,0 +1,282 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "errors.h"
+#include "handles.h"
+#include "system_error.h"
+#include "wide_string.h"
+#include "win32_ports.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr DWORD no_attributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD attributes(const std::string& path)
+{
+    if (path.empty()) return no_attributes;
+    return ::GetFileAttributesW(to_wide(path).c_str());
+}
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring without_trailing_separators(std::wstring path)
+{
+    // "C:\" and "\" keep their separator: they name a root, not a folder beneath it.
+    while (path.size() > 1 && is_separator(path.back()) && !(path.size() == 3 && path[1] == L':')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::wstring join(const std::wstring& folder, const std::wstring& name)
+{
+    if (!folder.empty() && !is_separator(folder.back())) return folder + L'\\' + name;
+    return folder + name;
+}
+
+[[noreturn]] void throw_open_error(const std::string& path, DWORD code)
+{
+    throw plat::EFOpenError(path, system_message(code));
+}
+
+[[noreturn]] void throw_create_error(const std::string& path, DWORD code)
+{
+    throw plat::EFCreateError(path, system_message(code));
+}
+
+// Writes every byte; false with GetLastError() set when the system refuses part of it.
+bool write_all(HANDLE file, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Errors that another program's short hold on a file gives (an indexer, a virus scanner).
+bool is_transient(DWORD code)
+{
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED ||
+           code == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+constexpr int replace_attempts = 5;
+constexpr DWORD replace_pause_ms = 50;
+
+// A name beside the target that no other file has yet, created empty by the caller.
+std::wstring sibling_name(const std::wstring& target, const wchar_t* kind)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + L'.' + kind + std::to_wstring(::GetCurrentProcessId()) + L'-' + std::to_wstring(counter++) +
+           L".tmp";
+}
+
+// Deletes a file we made, retrying briefly while a scanner holds it open.
+void remove_own_file(const std::wstring& path)
+{
+    for (int attempt = 0; attempt < replace_attempts; ++attempt) {
+        if (::DeleteFileW(path.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND) return;
+        ::Sleep(replace_pause_ms);
+    }
+}
+
+// Swaps the fully written temporary file in for the target. The target's old content stays
+// under the back-up name until the swap is complete, so no failure can leave it without either.
+DWORD swap_in(const std::wstring& target, const std::wstring& temp)
+{
+    const std::wstring backup = sibling_name(target, L"old");
+    DWORD code = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < replace_attempts; ++attempt) {
+        if (attempt > 0) ::Sleep(replace_pause_ms);
+        if (::ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr)) {
+            remove_own_file(backup);
+            return ERROR_SUCCESS;
+        }
+        code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) {
+            // No target yet: the temporary file simply becomes it.
+            if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+            code = ::GetLastError();
+            if (code == ERROR_ALREADY_EXISTS) continue;  // someone made it meanwhile: replace it
+        } else if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            // The old content went to the back-up name but the new one could not follow: put the
+            // old one back.
+            if (!::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) code = ::GetLastError();
+            return code;
+        }
+        if (!is_transient(code)) return code;
+    }
+    return code;
+}
+
+}  // namespace
+
+bool FileSystem::file_exists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != no_attributes && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FileSystem::dir_exists(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != no_attributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string FileSystem::read_file(const std::string& path)
+{
+    const unique_file file(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) throw_open_error(path, ::GetLastError());
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) throw_open_error(path, ::GetLastError());
+    if (static_cast<unsigned long long>(size.QuadPart) > std::string().max_size()) {
+        throw_open_error(path, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) throw_open_error(path, ::GetLastError());
+        if (read == 0) break;
+        bytes.append(buffer, read);
+    }
+    return bytes;
+}
+
+void FileSystem::write_file(const std::string& path, const std::string& bytes)
+{
+    const unique_file file(
+        ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw_create_error(path, ::GetLastError());
+    if (!write_all(file.get(), bytes)) throw_create_error(path, ::GetLastError());
+}
+
+void FileSystem::replace_file(const std::string& path, const std::string& bytes)
+{
+    const std::wstring target = to_wide(path);
+    std::wstring temp;
+    unique_file file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temp = sibling_name(target, L"new");
+        file.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!file) throw_create_error(path, ::GetLastError());
+
+    DWORD code = ERROR_SUCCESS;
+    if (!write_all(file.get(), bytes) || !::FlushFileBuffers(file.get())) code = ::GetLastError();
+    file.reset();
+    if (code == ERROR_SUCCESS) code = swap_in(target, temp);
+    if (code != ERROR_SUCCESS) {
+        remove_own_file(temp);
+        throw_create_error(path, code);
+    }
+}
+
+bool FileSystem::copy_file(const std::string& from, const std::string& to)
+{
+    const std::wstring destination = to_wide(to);
+    if (!::CopyFileW(to_wide(from).c_str(), destination.c_str(), FALSE)) return false;
+    // The copy is new: it takes the moment of copying as its last-write time.
+    const unique_file file(::CreateFileW(destination.c_str(), FILE_WRITE_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return ::SetFileTime(file.get(), nullptr, nullptr, &now) != FALSE;
+}
+
+bool FileSystem::force_directories(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (dir_exists(path)) return true;
+    const std::wstring wide = without_trailing_separators(to_wide(path));
+    const auto cut = wide.find_last_of(L"\\/");
+    if (cut != std::wstring::npos && cut > 0) {
+        const std::wstring parent = wide.substr(0, cut);
+        const bool is_root = parent.back() == L':' || std::all_of(parent.begin(), parent.end(), is_separator);
+        if (!is_root && !force_directories(to_utf8(parent))) return false;
+    }
+    if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    return dir_exists(path);
+}
+
+bool FileSystem::delete_directory(const std::string& path, bool only_children)
+{
+    if (!dir_exists(path)) return false;
+    const std::wstring folder = without_trailing_separators(to_wide(path));
+
+    struct Entry {
+        std::wstring path;
+        DWORD attributes;
+    };
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW data{};
+    const unique_find find(::FindFirstFileW(join(folder, L"*").c_str(), &data));
+    if (find) {
+        do {
+            const std::wstring_view name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            entries.push_back({join(folder, data.cFileName), data.dwFileAttributes});
+        } while (::FindNextFileW(find.get(), &data));
+        if (::GetLastError() != ERROR_NO_MORE_FILES) return false;
+    } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {  // a drive's root may hold no entry at all
+        return false;
+    }
+
+    for (const Entry& entry : entries) {
+        bool deleted;
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            deleted = ::DeleteFileW(entry.path.c_str()) != FALSE;
+        } else if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // A linked folder: remove the link, never the folder it points to.
+            deleted = ::RemoveDirectoryW(entry.path.c_str()) != FALSE;
+        } else {
+            deleted = delete_directory(to_utf8(entry.path), false);
+        }
+        if (!deleted) return false;
+    }
+    return only_children || ::RemoveDirectoryW(folder.c_str()) != FALSE;
+}
+
+std::vector<std::string> FileSystem::find_exe_files(const std::string& folder)
+{
+    std::vector<std::string> found;
+    const std::wstring base = to_wide(folder);
+    WIN32_FIND_DATAW data{};
+    const unique_find find(::FindFirstFileW(join(base, L"*.exe").c_str(), &data));
+    if (!find) return found;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        // The pattern also matches through 8.3 short names ("a.exe1" is "A~1.EXE"): keep only
+        // names that really end in ".exe".
+        const std::wstring_view name = data.cFileName;
+        if (name.size() < 4 ||
+            ::CompareStringOrdinal(name.data() + name.size() - 4, 4, L".exe", 4, TRUE) != CSTR_EQUAL) {
+            continue;
+        }
+        found.push_back(to_utf8(join(base, data.cFileName)));
+    } while (::FindNextFileW(find.get(), &data));
+    // FindNextFileW fails at the end of the listing; should the system cut a listing short for
+    // another reason, the files it delivered up to there are the answer.
+    return found;
+}
+
+}  // namespace win32
