@@ -22,11 +22,13 @@ public:
     std::vector<StartedProcess> started;
     // Called by start() after recording; it may change the fakes (add a process, install a
     // service), throw, or return the exit code. Not set: start succeeds with exit code 0.
+    // As with the real port, start() gives that exit code only when it was asked to wait.
     std::function<std::uint32_t(const StartedProcess&)> on_start;
     // The next start raises EProcess(command_line, code) without calling on_start.
     void fail_next_start(std::uint32_t code = 2);
 
-    // The process table. add() returns the new process id (ids count up from 1000).
+    // The process table, in the order processes were added. add() returns the new process id
+    // (ids count up from 1000); an empty image_path is one that cannot be read.
     std::uint32_t add(const std::string& exe_name, const std::string& image_path = {}, bool can_terminate = true);
     void remove(std::uint32_t pid);
     std::size_t count(const std::string& exe_name) const;
@@ -42,7 +44,15 @@ public:
     std::optional<std::string> image_path(std::uint32_t pid) override;
 
 private:
-    // (free to change)
+    struct Process {
+        std::uint32_t pid;
+        std::string exe_name;
+        std::string image_path;
+        bool can_terminate;
+    };
+    std::vector<Process> table_;
+    std::uint32_t next_pid_ = 1000;
+    std::optional<std::uint32_t> fail_next_;
 };
 
 }  // namespace fakes

@@ -1,11 +1,16 @@
 // A service manager with services whose state tests set, or change after a chosen number of
-// checks, and with failures on demand.
+// checks, and with failures on demand. Service names are compared without regard to ASCII case,
+// as the Windows service manager does. A service that does not exist makes service_running
+// raise EOSError(1060, "The specified service does not exist as an installed service.").
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ports.h"
 
@@ -27,9 +32,12 @@ public:
     void set_unqueryable(const std::string& name, std::uint32_t code = 5);
     // service_running of this service raises EOSError(code) (the query itself fails).
     void fail_running_query(const std::string& name, std::uint32_t code);
+    // Takes back set_unqueryable and fail_running_query for that service.
+    void clear_faults(const std::string& name);
 
     // Runs `change` right after the n-th check (service_exists or service_running call) of that
-    // name has been answered; n counts from 1.
+    // name has been answered; n counts from 1. A service_running call that raises counts as a
+    // check too, and its change runs before the exception leaves.
     void after_checks(const std::string& name, int n, std::function<void()> change);
     // How many checks of that name have been answered so far.
     int checks(const std::string& name) const;
@@ -39,7 +47,20 @@ public:
     bool service_running(const std::string& name) override;
 
 private:
-    // (free to change)
+    struct Service {
+        bool running = false;
+        std::optional<std::uint32_t> unqueryable;  // the code OpenService fails with
+        std::optional<std::uint32_t> query_fails;  // the code QueryServiceStatus fails with
+    };
+    Service* find(const std::string& name);
+    const Service* find(const std::string& name) const;
+    Service& existing(const std::string& name);
+    void answered(const std::string& name);
+
+    std::map<std::string, Service> services_;  // by lower-case name
+    std::optional<std::uint32_t> manager_unavailable_;
+    std::map<std::string, int> checks_;
+    std::multimap<std::string, std::pair<int, std::function<void()>>> after_;
 };
 
 }  // namespace fakes

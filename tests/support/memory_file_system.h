@@ -1,10 +1,23 @@
 // An in-memory file system with Windows path rules (backslash or slash, letters compared
 // without regard to case) and fault injection.
+//
+// A path names one entry whatever its spelling: "c:/STACK//a.txt" and "C:\Stack\a.txt" are the
+// same file; "." and ".." components are resolved as Windows does. An entry keeps the spelling it
+// was created with, and stored paths are written with backslashes. Drive roots ("C:") always
+// exist. Listings run in the order the entries were created.
+//
+// Failures carry the reasons Windows gives (see system_texts.h): a missing file, a missing
+// folder on the way, access denied (a folder opened as a file, a read-only file, a folder where
+// nothing may be created), a sharing violation (a locked file) and a full disk. A write that
+// fails on a full disk leaves what Windows would: write_file an empty file, copy_file no
+// destination file at all, replace_file the old content.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,8 +50,10 @@ public:
     // A folder in which nothing can be created (force_directories and new files fail).
     void deny_create_in(const std::string& folder);
 
-    // Operations performed, one line each, e.g. "read C:\a.txt", "replace C:\a.txt",
-    // "copy C:\a -> C:\b", "mkdir C:\x", "rmdir C:\x"; failures end in " FAILED".
+    // Operations performed, one line each, with the paths as the caller wrote them:
+    // "read C:\a.txt", "write C:\a.txt", "replace C:\a.txt", "copy C:\a -> C:\b", "mkdir C:\x",
+    // "rmdir C:\x" (delete_directory of the folder) or "rmdir C:\x\*" (only its contents);
+    // failures end in " FAILED". Tests (file_exists, dir_exists, find_exe_files) are not logged.
     std::vector<std::string> log;
 
     // plat::FileSystem
@@ -53,7 +68,51 @@ public:
     std::vector<std::string> find_exe_files(const std::string& folder) override;
 
 private:
-    // (free to change: the public members above are what tests rely on)
+    struct Node {
+        std::string name;  // as created
+        bool dir = false;
+        std::string bytes;
+        std::uint64_t stamp = 0;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;  // in creation order
+    };
+    struct Path {
+        std::vector<std::string> parts;  // as written, without separators
+        std::string key;                 // lower case, backslashes: the entry's identity
+    };
+
+    static Node folder_node()
+    {
+        Node node;
+        node.dir = true;
+        return node;
+    }
+    static Path parse(const std::string& path);
+    static bool is_drive(const std::string& part);
+    Node* find(const Path& p) const;
+    // The folder that holds (or would hold) the entry; nullptr when it is missing or a file.
+    Node* parent_dir(const Path& p);
+    Node* child(const Node& dir, const std::string& name) const;
+    Node* make_child(Node& dir, const std::string& name, bool is_dir);
+    Node* ensure_dirs(const Path& p, std::size_t count);  // set-up only
+    void erase(Node& node);
+    std::string full_path(const Node& node) const;
+    std::string key_of(const Node& node) const;
+    Fault fault_of(const Node& node) const;
+    bool create_denied(const Node& dir) const;
+    // The system error code that stops a write of `file` (nullptr: a new file) in `dir`, or 0.
+    std::uint32_t target_error(const Node* dir, const Node* file, bool creates_beside) const;
+    bool disk_full() const { return writes_left_ == 0; }
+    void count_write();
+    void store(Node& file, const std::string& bytes);
+    bool delete_tree(Node& dir, bool only_children);
+    void fail_log(std::string line);
+
+    Node top_ = folder_node();  // holds the drive roots
+    std::uint64_t next_stamp_ = 1;
+    int writes_left_ = -1;
+    std::map<std::string, Fault> faults_;
+    std::set<std::string> create_denied_;
 };
 
 }  // namespace fakes

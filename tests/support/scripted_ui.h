@@ -30,6 +30,7 @@ public:
     // Answers for the exception dialogs, in order; when empty the answer is OK.
     std::deque<plat::ExceptionAnswer> exception_answers;
     // Called by process_messages(): a test runs "the person's" actions here (nested handlers).
+    // A process_messages() made while it runs is counted but does not call it again.
     std::function<void()> on_process_messages;
     int process_messages_calls = 0;
     // Called while a form is shown modally (the test closes it by returning).
@@ -56,6 +57,10 @@ public:
     plat::ExceptionAnswer exception_dialog(const std::string& caption, const std::string& text,
                                            plat::ExceptionStyle style) override;
     [[noreturn]] void halt(int exit_code) override;  // throws Halted
+
+private:
+    void dialog(UiEvent event);
+    bool in_process_messages_ = false;
 };
 
 }  // namespace fakes
