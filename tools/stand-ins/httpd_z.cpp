@@ -46,6 +46,7 @@ std::vector<fs::path> configuration_files(const fs::path& apache_folder)
 }
 
 // Says on which lines a file still holds a "${" variable; false when it does or cannot be read.
+// Comment lines are passed over, as the server does.
 bool file_is_resolved(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -56,6 +57,8 @@ bool file_is_resolved(const fs::path& file)
     bool resolved = true;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '#') continue;
         for (auto at = line.find("${"); at != std::string::npos; at = line.find("${", at + 2)) {
             const auto end = line.find_first_of("}\r\t ", at + 2);
             const auto length = end != std::string::npos && line[end] == '}' ? end - at + 1 : end - at;

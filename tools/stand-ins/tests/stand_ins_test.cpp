@@ -186,7 +186,9 @@ public:
         fs::create_directories(fz_portable());
         fs::copy_file(stand_ins_folder() / L"httpd_z.exe", httpd());
         fs::copy_file(stand_ins_folder() / L"mysqld_z.exe", mysqld());
-        write(L"core\\apache2\\conf\\httpd.conf", "ServerRoot \"C:/Moorvale/core/apache2\"\r\nListen 8080\r\n");
+        // A comment may speak of a variable: the server does not read it.
+        write(L"core\\apache2\\conf\\httpd.conf",
+              "  # Written from ${SRVROOT}\r\nServerRoot \"C:/Moorvale/core/apache2\"\r\nListen 8080\r\n");
         write(L"core\\apache2\\conf\\extra\\httpd-ssl.conf", "Listen 8443\r\n");
         write(L"core\\mysql\\my.ini", "[mysqld]\r\nport=3306\r\n");
     }
