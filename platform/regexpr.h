@@ -1,5 +1,13 @@
-// Regular expressions as the programs use them: case-sensitive, \d \w \s, classes, anchors,
-// greedy stars, a match anywhere in the text with the leftmost match winning.
+// Regular expressions as the programs use them. A character is one byte of the text; letter
+// case counts. Supported: literals, "." (any byte, line breaks included), classes "[...]" and
+// "[^...]" with ranges, \d \w \s and their negations \D \W \S (ASCII: \w is exactly the digits,
+// the letters of both cases and "_"), \n \r \t \f \v \xHH, a backslash before any other
+// non-alphanumeric character for that character, groups "(...)" and "(?:...)", alternation
+// "|", the quantifiers * + ? {n} {n,} {n,m} (greedy, or lazy with a following "?"), the anchors
+// ^ and $ (start and end of the text) and \b \B. There are no back-references.
+// A pattern matches anywhere in the text; the leftmost match wins, and among the matches that
+// begin there the one a backtracking engine would find first (greedy quantifiers as long as the
+// rest still matches). Matching time grows linearly with the text.
 #pragma once
 
 #include <string>
@@ -8,7 +16,8 @@ namespace plat {
 
 // True when the pattern matches anywhere in the text. An invalid pattern raises ERegExpr.
 bool exec_regexpr(const std::string& pattern, const std::string& text);
-// Every non-overlapping match, left to right, replaced by the replacement taken literally.
+// Every non-overlapping match, left to right, replaced by the replacement taken literally. After
+// an empty match the character behind it is kept and the search goes on behind that character.
 // An invalid pattern raises ERegExpr.
 std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement);
 

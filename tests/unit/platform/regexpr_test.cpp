@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "errors.h"
+#include "regexpr.h"
+
+namespace {
+
+struct MatchCase {
+    const char* pattern;
+    const char* text;
+    bool match;
+};
+
+void expect_matches(std::span<const MatchCase> cases)
+{
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(plat::exec_regexpr(c.pattern, c.text), c.match) << c.pattern << " on " << c.text;
+    }
+}
+
+constexpr const char* apache = "^httpd_[\\d|\\w]+\\.exe$";
+constexpr const char* ssl_key = ".*SSL.Key.file.*certificate\\.crt.*";
+constexpr const char* ssl_cert = ".*SSL.Certificate.file.*certificate\\.crt.*";
+
+TEST(RegExpr, ServerProgramNames)
+{
+    const MatchCase cases[] = {
+        {apache, "httpd_z.exe", true},
+        {apache, "httpd_2_4.exe", true},
+        {apache, "httpd_Z64.exe", true},
+        {apache, "httpd_|.exe", true},  // a bar inside a class stands for itself
+        {apache, "httpd.exe", false},
+        {apache, "HTTPD_Z.EXE", false},
+        {apache, "httpd_.exe", false},
+        {apache, "httpd-z.exe", false},
+        {apache, "httpd_2.4.exe", false},
+        {apache, "xhttpd_z.exe", false},
+        {apache, "httpd_z.exe.bak", false},
+        {apache, "httpd_z.exe\n", false},
+        {apache, "httpd_\xC3\xA9.exe", false},  // \w is ASCII only
+        {"^mysqld_[\\d|\\w]+\\.exe$", "mysqld_z.exe", true},
+        {"^mysqld_[\\d|\\w]+\\.exe$", "mysqld.exe", false},
+    };
+    expect_matches(cases);
+}
+
+TEST(RegExpr, ConfigurationLines)
+{
+    const MatchCase cases[] = {
+        {ssl_key, "    <Item name=\"SSL Key file\" type=\"string\">C:\\old\\place\\certificate.crt</Item>", true},
+        {ssl_key, "<Item name=\"SSL_Key-file\">certificate.crt", true},  // "." is any character
+        {ssl_key, "<Item name=\"SSL Key file\" type=\"string\">C:\\old\\server.key</Item>", false},
+        {ssl_key, "<Item name=\"ssl key file\" type=\"string\">certificate.crt</Item>", false},  // case counts
+        {ssl_key, "<Item name=\"SSL Key file\">certificateXcrt</Item>", false},                  // "\." is a point
+        {ssl_key, "certificate.crt SSL Key file", false},
+        {ssl_key, "", false},
+        {ssl_cert, "<Item name=\"SSL Certificate file\" type=\"string\">D:\\certificate.crt</Item>", true},
+        {ssl_cert, "<Item name=\"SSL Key file\" type=\"string\">D:\\certificate.crt</Item>", false},
+        {"Permission Dir=", "\t\t<Permission Dir=\"E:\\x\">", true},
+        {"Permission Dir=", "<permission dir=\"E:\\x\">", false},
+        {".*", "", true},  // an empty line is a valid input
+        {"a", "", false},
+        {"S.L", "S\rL", true},  // "." takes line breaks too
+        {"S.L", "S\nL", true},
+        {"^b", "ab", false},
+        {"a$", "ab", false},
+        {"\\bKey\\b", "SSL Key file", true},
+        {"\\bKey\\b", "SSLKeyfile", false},
+    };
+    expect_matches(cases);
+}
+
+struct ReplaceCase {
+    const char* pattern;
+    const char* text;
+    const char* replacement;
+    const char* result;
+};
+
+TEST(RegExpr, ReplaceEveryMatchLeftToRightLiterally)
+{
+    const std::string moorvale = "\".*Moorvale";
+    const ReplaceCase cases[] = {
+        // The greedy run ends at the last "Moorvale"; the rest of the line stays.
+        {moorvale.c_str(), "<Permission Dir=\"E:\\old\\Moorvale\\www\\site\">", "\"D:\\web\\Moorvale",
+         "<Permission Dir=\"D:\\web\\Moorvale\\www\\site\">"},
+        {moorvale.c_str(), "<Permission Dir=\"E:\\a\\Moorvale\\b\\Moorvale\\www\\x\">", "\"D:\\web\\Moorvale",
+         "<Permission Dir=\"D:\\web\\Moorvale\\www\\x\">"},
+        {moorvale.c_str(), "<Permission Dir=\"E:\\old\\moorvale\\www\">", "\"D:\\web\\Moorvale",
+         "<Permission Dir=\"E:\\old\\moorvale\\www\">"},
+        {moorvale.c_str(), "Moorvale \"x\"", "\"D", "Moorvale \"x\""},  // no "Moorvale" after the quote
+        {"\".*fz_root", "<Permission Dir=\"C:\\s\\fz_server\\fz_root\\pub\">", "\"D:\\n\\fz_server\\fz_root",
+         "<Permission Dir=\"D:\\n\\fz_server\\fz_root\\pub\">"},
+        {"ab", "abxabab", "-", "-x--"},
+        {"aa", "aaaaa", "b", "bba"},                         // without overlap
+        {"a", "banana", "$0\\1&", "b$0\\1&n$0\\1&n$0\\1&"},  // no references in the replacement
+        {"a", "xyz", "q", "xyz"},
+        {"a|ab", "ab", "X", "Xb"},       // the first alternative that matches wins
+        {"a.*?b", "aXbYb", "Z", "ZYb"},  // a lazy run is as short as it can be
+        {"x*", "ab", "-", "-a-b-"},      // empty matches: the characters between stay
+        {"a*", "baaac", "-", "-b--c-"},
+        {"^", "abc", ">", ">abc"},
+    };
+    for (const ReplaceCase& c : cases) {
+        EXPECT_EQ(plat::replace_regexpr(c.pattern, c.text, c.replacement), c.result) << c.pattern << " on " << c.text;
+    }
+}
+
+TEST(RegExpr, SyntaxOfClassesAndQuantifiers)
+{
+    const MatchCase cases[] = {
+        {"^[]a]+$", "]a]", true},
+        {"^[^]a]$", "b", true},
+        {"^[a-c-]+$", "a-c", true},
+        {"^[\\d-]+$", "1-2", true},
+        {"^a{2,3}$", "aaa", true},
+        {"^a{2,3}$", "aaaa", false},
+        {"^a{2,}$", "aaaaa", true},
+        {"^a{2}$", "a", false},
+        {"^a{$", "a{", true},  // not a counted repetition: a literal brace
+        {"^(?:ab|cd)+$", "abcdab", true},
+        {"^\\x41\\.\\s\\S$", "A. x", true},
+        {"^\\D\\W$", "a!", true},
+        {"^\\D\\W$", "1!", false},
+        {"^\\w+$", "abc_XYZ019", true},
+        {"^\\w+$", "a-b", false},
+    };
+    expect_matches(cases);
+}
+
+TEST(RegExpr, InvalidPatternRaisesERegExprNamingIt)
+{
+    const char* const cases[] = {"(",     "a)",     "[a",  "*a",  "a**",     "a{2}{3}", "\\",
+                                 "[z-a]", "a{3,1}", "\\1", "\\q", "a{1001}", "^*",      "x|+"};
+    for (const char* pattern : cases) {
+        for (int op = 0; op < 2; ++op) {
+            try {
+                if (op == 0) {
+                    plat::exec_regexpr(pattern, "text");
+                } else {
+                    plat::replace_regexpr(pattern, "text", "x");
+                }
+                ADD_FAILURE() << "no error for " << pattern;
+            } catch (const plat::ERegExpr& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("\"") + pattern + "\""), std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+}
+
+TEST(RegExpr, LongLinesNeitherExhaustTheStackNorTakeLong)
+{
+    // A configuration file written on one line: a recursive engine overflows the stack here.
+    const std::string run(100'000, 'a');
+    const std::string line = "<Permission Dir=\"E:\\" + run + "\\Moorvale\\" + run + "\">";
+    EXPECT_EQ(plat::replace_regexpr("\".*Moorvale", line, "\"D:\\web\\Moorvale"),
+              "<Permission Dir=\"D:\\web\\Moorvale\\" + run + "\">");
+    EXPECT_FALSE(plat::exec_regexpr(ssl_key, run + "SSL Key file" + run));
+    EXPECT_TRUE(plat::exec_regexpr(ssl_key, run + "SSL Key file" + run + "certificate.crt"));
+}
+
+}  // namespace
