@@ -8,9 +8,9 @@
 namespace plat {
 
 namespace {
-bool is_section(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+const std::string utf8_bom = "\xEF\xBB\xBF";
 
-std::string section_name(const std::string& line) { return line.substr(1, line.size() - 2); }
+bool is_section(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
 std::string unquote(const std::string& value)
 {
@@ -21,9 +21,9 @@ std::string unquote(const std::string& value)
 }
 
 struct Entry {
-    std::string key;
-    std::string value;
-    bool comment = false;  // a ";" line (or one without "=") kept as it stands, in `key`
+    std::string key;         // for a kept line: the whole line
+    std::string value;       // as written, quotes included
+    bool kept_line = false;  // a ";" comment, or a line without "=", written back as it stands
 };
 
 struct Section {
@@ -31,30 +31,68 @@ struct Section {
     std::vector<Entry> entries;
 };
 
-// The file as sections of stripped entries, in the form the writer puts back.
-std::vector<Section> parse(const std::vector<std::string>& raw)
-{
+struct Model {
+    std::vector<std::string> leading_comments;  // ";" lines before the first section
     std::vector<Section> sections;
+};
+
+// The file as the reader and the writer both see it: stripped lines, empty ones skipped, and
+// nothing before the first section but its comments.
+Model parse(const std::vector<std::string>& raw)
+{
+    Model model;
     for (const std::string& raw_line : raw) {
         const std::string line = trim(raw_line);
         if (line.empty()) continue;
         if (is_section(line)) {
-            sections.push_back({section_name(line), {}});
+            model.sections.push_back({line.substr(1, line.size() - 2), {}});
             continue;
         }
-        if (sections.empty()) continue;
-        if (line.front() == ';') {
-            sections.back().entries.push_back({line, {}, true});
+        if (model.sections.empty()) {
+            if (line.front() == ';') model.leading_comments.push_back(line);
             continue;
         }
         const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            sections.back().entries.push_back({line, {}, true});  // not a value: kept as it stands
+        if (line.front() == ';' || eq == std::string::npos) {
+            model.sections.back().entries.push_back({line, {}, true});
         } else {
-            sections.back().entries.push_back({trim(line.substr(0, eq)), trim(line.substr(eq + 1)), false});
+            model.sections.back().entries.push_back({trim(line.substr(0, eq)), trim(line.substr(eq + 1)), false});
         }
     }
-    return sections;
+    return model;
+}
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+// The first section of that name (ASCII case ignored): later ones of the same name are never
+// searched.
+std::size_t find_section(const Model& model, const std::string& name)
+{
+    for (std::size_t i = 0; i < model.sections.size(); ++i) {
+        if (same_text_ci(model.sections[i].name, name)) return i;
+    }
+    return none;
+}
+
+std::size_t find_key(const Section& section, const std::string& key)
+{
+    for (std::size_t i = 0; i < section.entries.size(); ++i) {
+        const Entry& e = section.entries[i];
+        if (!e.kept_line && same_text_ci(e.key, key)) return i;
+    }
+    return none;
+}
+
+std::vector<std::string> render(const Model& model)
+{
+    std::vector<std::string> out = model.leading_comments;
+    for (std::size_t i = 0; i < model.sections.size(); ++i) {
+        if (i > 0) out.emplace_back();
+        const Section& s = model.sections[i];
+        out.push_back("[" + s.name + "]");
+        for (const Entry& e : s.entries) out.push_back(e.kept_line ? e.key : e.key + "=" + e.value);
+    }
+    return out;
 }
 }  // namespace
 
@@ -62,72 +100,51 @@ IniFile::IniFile(const std::string& path, bool reasons_in_errors) : path_(path),
 {
     FileSystem& fs = *ports().files;
     if (!fs.file_exists(path)) return;
+    std::string bytes;
     try {
-        lines_ = split_lines(fs.read_file(path));
+        bytes = fs.read_file(path);
     } catch (const EFOpenError&) {
         if (reasons_) throw;
         throw EFOpenError(path);
     }
+    // A file saved by an editor that marks UTF-8 would otherwise hide its first section behind
+    // the mark, and a write would drop that section as lines before the first one.
+    if (bytes.compare(0, utf8_bom.size(), utf8_bom) == 0) {
+        utf8_bom_ = true;
+        bytes.erase(0, utf8_bom.size());
+    }
+    lines_ = split_lines(bytes);
 }
 
 std::string IniFile::read_string(const std::string& section, const std::string& key,
                                  const std::string& default_value) const
 {
-    bool in_wanted = false;
-    bool seen_wanted = false;
-    for (const std::string& raw_line : lines_) {
-        const std::string line = trim(raw_line);
-        if (line.empty()) continue;
-        if (is_section(line)) {
-            if (seen_wanted) return default_value;  // only the first section of that name counts
-            in_wanted = same_text_ci(section_name(line), section);
-            seen_wanted = in_wanted;
-            continue;
-        }
-        if (!in_wanted || line.front() == ';') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (same_text_ci(trim(line.substr(0, eq)), key)) return unquote(trim(line.substr(eq + 1)));
-    }
-    return default_value;
+    const Model model = parse(lines_);
+    const std::size_t si = find_section(model, section);
+    if (si == none) return default_value;
+    const Section& s = model.sections[si];
+    const std::size_t ki = find_key(s, key);
+    return ki == none ? default_value : unquote(s.entries[ki].value);
 }
 
 void IniFile::write_string(const std::string& section, const std::string& key, const std::string& value)
 {
-    std::vector<Section> sections = parse(lines_);
-    Section* target = nullptr;
-    for (Section& s : sections) {
-        if (same_text_ci(s.name, section)) {
-            target = &s;
-            break;
-        }
+    Model model = parse(lines_);
+    std::size_t si = find_section(model, section);
+    if (si == none) {
+        model.sections.push_back({section, {}});
+        si = model.sections.size() - 1;
     }
-    if (!target) {
-        sections.push_back({section, {}});
-        target = &sections.back();
-    }
-    Entry* entry = nullptr;
-    for (Entry& e : target->entries) {
-        if (!e.comment && same_text_ci(e.key, key)) {
-            entry = &e;
-            break;
-        }
-    }
-    if (entry) {
-        entry->value = trim(value);
+    Section& s = model.sections[si];
+    const std::size_t ki = find_key(s, key);
+    if (ki != none) {
+        s.entries[ki].value = trim(value);  // the key keeps the spelling it has in the file
     } else {
-        target->entries.push_back({trim(key), trim(value), false});
+        s.entries.push_back({trim(key), trim(value), false});
     }
 
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (i > 0) out.emplace_back();
-        out.push_back("[" + sections[i].name + "]");
-        for (const Entry& e : sections[i].entries) {
-            out.push_back(e.comment ? e.key : e.key + "=" + e.value);
-        }
-    }
-    std::string bytes;
+    std::vector<std::string> out = render(model);
+    std::string bytes = utf8_bom_ ? utf8_bom : std::string();
     for (const std::string& line : out) bytes += line + "\r\n";
     try {
         ports().files->replace_file(path_, bytes);

@@ -11,7 +11,7 @@ class IniFile {
 public:
     // Reads the whole file through ports().files. A missing file reads as empty; a file that
     // exists but cannot be read raises EFOpenError (with the system's reason in its message
-    // when reasons_in_errors).
+    // when reasons_in_errors). A UTF-8 byte-order mark at the start is not part of the first line.
     explicit IniFile(const std::string& path, bool reasons_in_errors = false);
 
     // The rules: every line stripped of blanks and control characters at both ends, empty lines
@@ -23,17 +23,20 @@ public:
     std::string read_string(const std::string& section, const std::string& key, const std::string& default_value) const;
 
     // Stores the value and rewrites the whole file at once (ports().files->replace_file): each
-    // section as "[name]" and its "key=value" lines in order, ";" lines kept where they stood,
-    // one empty line between two sections, other empty lines and lines before the first section
-    // dropped, every line and every key and value stripped, CR LF after every line. An existing
-    // key keeps its spelling; a missing key goes to the end of its section; a missing section is
-    // added with the key at the end. Raises EFCreateError when the file cannot be written.
+    // section as "[name]" and its "key=value" lines in order, ";" lines kept where they stood
+    // (also before the first section), lines of a section without "=" kept as they stand, one
+    // empty line between two sections, other empty lines and other lines before the first
+    // section dropped, every line and every key and value stripped, CR LF after every line, the
+    // UTF-8 mark kept when the file had one. An existing key keeps its spelling; a missing key
+    // goes to the end of its section; a missing section is added with the key at the end.
+    // Raises EFCreateError when the file cannot be written.
     void write_string(const std::string& section, const std::string& key, const std::string& value);
 
 private:
     std::string path_;
     bool reasons_;
-    std::vector<std::string> lines_;  // the file's lines as read (raw)
+    std::vector<std::string> lines_;  // the file's lines as read (raw), without a UTF-8 mark
+    bool utf8_bom_ = false;           // the file began with a UTF-8 mark; a write keeps it
 };
 
 }  // namespace plat
