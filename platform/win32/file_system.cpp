@@ -170,6 +170,8 @@ void FileSystem::write_file(const std::string& path, const std::string& bytes)
 void FileSystem::replace_file(const std::string& path, const std::string& bytes)
 {
     const std::wstring target = to_wide(path);
+    // A folder is never a file to replace (some ReplaceFileW implementations would swap it out).
+    if (dir_exists(path)) throw_create_error(path, ERROR_ACCESS_DENIED);
     std::wstring temp;
     unique_file file;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {

@@ -4,6 +4,9 @@
 //
 #include <iphlpapi.h>
 
+#include <algorithm>
+#include <string>
+
 #include "handles.h"
 #include "system_error.h"
 #include "wide_string.h"
@@ -32,6 +35,16 @@ bool winsock_ready()
     return ready;
 }
 
+// A number beyond the last port would be taken modulo 65536 by some resolvers, and the test
+// would then answer for another port.
+bool beyond_last_port(const std::string& port)
+{
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    unsigned long value = 0;
+    for (const char digit : port) value = std::min(value * 10 + static_cast<unsigned long>(digit - '0'), 65536ul);
+    return value > 65535;
+}
+
 std::string dotted(DWORD network_order_address)
 {
     const auto* octets = reinterpret_cast<const unsigned char*>(&network_order_address);
@@ -43,6 +56,7 @@ std::string dotted(DWORD network_order_address)
 bool Sockets::bind_listen_ok(const std::string& ip, const std::string& port)
 {
     if (!winsock_ready()) return false;
+    if (beyond_last_port(port)) return false;
     ADDRINFOW hints{};
     hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
     hints.ai_family = AF_INET;

@@ -1,0 +1,242 @@
+// The real process port with real child programs (w32_child.exe, built beside this test).
+#include <windows.h>
+//
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "command_line.h"
+#include "errors.h"
+#include "handles.h"
+#include "test_support.h"
+#include "wide_string.h"
+#include "win32_ports.h"
+
+namespace {
+
+using w32test::file_bytes;
+using w32test::helper_program;
+
+// How Windows itself splits a command line into arguments.
+std::vector<std::string> split_by_windows(const std::string& command_line)
+{
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(win32::to_wide(command_line).c_str(), &count);
+    if (argv == nullptr) return {};
+    const win32::unique_hlocal owner(argv);
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(win32::to_utf8(argv[i]));
+    return args;
+}
+
+// Each element as the program that is started receives it: the quote rule of the process runner
+// must give back the elements, with the quotes that callers put in for themselves removed.
+TEST(CommandLineTest, WindowsSplitsTheBuiltLineBackIntoTheElements)
+{
+    struct Case {
+        std::string executable;
+        std::vector<std::string> parameters;
+        std::vector<std::string> received;
+    };
+    const Case cases[] = {
+        {"C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe",
+         {"-k", "install", "-n", "\"zkApache_1\""},
+         {"C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe", "-k", "install", "-n", "zkApache_1"}},
+        {"C:\\My Stack\\core\\apache2\\bin\\httpd_z.exe",
+         {"-k", "start", "-n", "\"zk Apache 1\""},
+         {"C:\\My Stack\\core\\apache2\\bin\\httpd_z.exe", "-k", "start", "-n", "zk Apache 1"}},
+        {"C:\\My Stack\\core\\mysql\\bin\\mysqld_z.exe",
+         {"--install", "\"zkMySQL_1\"", "--defaults-file=\"C:\\My Stack\\core\\mysql\\my.ini\""},
+         {"C:\\My Stack\\core\\mysql\\bin\\mysqld_z.exe", "--install", "zkMySQL_1",
+          "--defaults-file=C:\\My Stack\\core\\mysql\\my.ini"}},
+        {"sc.exe", {"stop", "\"zkMySQL_1\""}, {"sc.exe", "stop", "zkMySQL_1"}},
+        {"cmd",
+         {"/T:B0", "/K", "title", "Apache service test", "&&", "C:\\My Stack\\x.exe"},
+         {"cmd", "/T:B0", "/K", "title", "Apache service test", "&&", "C:\\My Stack\\x.exe"}},
+        {"C:\\Moorvale\\fz_server\\fz_portable\\FileZilla Server.exe",
+         {"-compat", "-start"},
+         {"C:\\Moorvale\\fz_server\\fz_portable\\FileZilla Server.exe", "-compat", "-start"}},
+        {"C:\\\xC3\x9C"
+         "ber Ordner\\prog.exe",
+         {},
+         {"C:\\\xC3\x9C"
+          "ber Ordner\\prog.exe"}},
+    };
+    for (const Case& c : cases) {
+        const std::string line = plat::build_command_line(c.executable, c.parameters);
+        EXPECT_EQ(split_by_windows(line), c.received) << line;
+    }
+}
+
+class ProcessesTest : public ::testing::Test {
+protected:
+    w32test::TempFolder temp;
+    win32::Processes processes;
+    const std::string child = helper_program("w32_child.exe");
+
+    std::uint32_t run(const std::vector<std::string>& parameters, plat::NoConsole no_console = plat::NoConsole::no)
+    {
+        return processes.start(plat::build_command_line(child, parameters), {no_console, true});
+    }
+};
+
+TEST_F(ProcessesTest, TheChildReceivesItsArgumentsThroughARealStart)
+{
+    const std::vector<std::string> sent{"plain", "with blank", "\"pre quoted\"", "--defaults-file=\"C:\\a b\\my.ini\"",
+                                        "\xC3\xA9t\xC3\xA9"};
+    ASSERT_EQ(run({"args", temp / "args.txt", sent[0], sent[1], sent[2], sent[3], sent[4]}), 0u);
+    EXPECT_EQ(file_bytes(temp / "args.txt"),
+              "plain\nwith blank\npre quoted\n--defaults-file=C:\\a b\\my.ini\n"
+              "\xC3\xA9t\xC3\xA9\n");
+}
+
+TEST_F(ProcessesTest, WaitOnExitReturnsTheExitCode)
+{
+    EXPECT_EQ(run({"exit", "42"}), 42u);
+    EXPECT_EQ(run({"exit", "0"}), 0u);
+}
+
+std::map<std::string, std::string> read_probe(const std::string& path)
+{
+    std::map<std::string, std::string> values;
+    const std::string text = file_bytes(path);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+TEST_F(ProcessesTest, TheChildInheritsEnvironmentAndFolderAndGetsTheConsoleAsAsked)
+{
+    wchar_t saved_folder[MAX_PATH + 1];
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH + 1, saved_folder), 0u);
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"BRK_W32_PROBE", L"inherited \u00e9"));
+    ASSERT_TRUE(::SetCurrentDirectoryW(win32::to_wide(temp.path()).c_str()));
+
+    // detached: no console at all; no_window: a console without a window; no: the console of a
+    // console parent, or (from a GUI program) a console window of its own. Under Wine this test
+    // program may run without a console, and its child then has none either.
+    DWORD own[4];
+    const bool test_has_console = ::GetConsoleProcessList(own, 4) > 0;
+    struct Case {
+        plat::NoConsole no_console;
+        bool console;
+    };
+    const Case cases[] = {{plat::NoConsole::detached, false},
+                          {plat::NoConsole::no_window, true},
+                          {plat::NoConsole::no, test_has_console}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.no_console));
+        ASSERT_EQ(run({"probe", temp / "probe.txt"}, c.no_console), 0u);
+        auto probe = read_probe(temp / "probe.txt");
+        EXPECT_EQ(probe["consoles"] != "0", c.console) << probe["consoles"];
+        EXPECT_EQ(probe["priority"], std::to_string(NORMAL_PRIORITY_CLASS));
+        EXPECT_EQ(probe["probe"], "inherited \xC3\xA9");
+        EXPECT_EQ(probe["folder"], temp.path());
+    }
+    ::SetCurrentDirectoryW(saved_folder);
+    ::SetEnvironmentVariableW(L"BRK_W32_PROBE", nullptr);
+}
+
+TEST_F(ProcessesTest, AProgramThatCannotStartRaisesWithTheCommandLineAndCode)
+{
+    const std::string line = plat::build_command_line(temp / "no such program.exe", {"-k", "start"});
+    try {
+        processes.start(line, {plat::NoConsole::no_window, false});
+        FAIL() << "started";
+    } catch (const plat::EProcess& e) {
+        EXPECT_EQ(e.code(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(std::string(e.what()), "Failed to execute " + line + " : 2");
+    }
+}
+
+// The ids of this process's w32_child.exe children, read with plain Toolhelp calls.
+std::set<std::uint32_t> own_children()
+{
+    std::set<std::uint32_t> pids;
+    const win32::unique_snapshot snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snap.get(), &entry); more; more = ::Process32NextW(snap.get(), &entry)) {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && std::wstring(entry.szExeFile) == L"w32_child.exe") {
+            pids.insert(entry.th32ProcessID);
+        }
+    }
+    return pids;
+}
+
+// A child that runs until the test ends it (start() itself keeps no handle of it).
+class RunningChild {
+public:
+    RunningChild(win32::Processes& processes, const std::string& child)
+    {
+        const auto before = own_children();
+        EXPECT_EQ(
+            processes.start(plat::build_command_line(child, {"sleep", "30000"}), {plat::NoConsole::detached, false}),
+            0u);
+        for (const std::uint32_t id : own_children()) {
+            if (!before.count(id)) pid = id;
+        }
+        handle.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    }
+    ~RunningChild()
+    {
+        if (handle && ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT) {
+            const win32::unique_handle h(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+            if (h) ::TerminateProcess(h.get(), 1);
+        }
+    }
+    std::uint32_t pid = 0;
+    win32::unique_handle handle;
+};
+
+TEST_F(ProcessesTest, AStartWithoutWaitReturnsWhileTheChildRuns)
+{
+    RunningChild running(processes, child);
+    ASSERT_TRUE(running.handle.valid());
+    EXPECT_EQ(::WaitForSingleObject(running.handle.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+TEST_F(ProcessesTest, SnapshotListsTheRunningProcessesByProgramFileName)
+{
+    RunningChild running(processes, child);
+    const auto entries = processes.snapshot();
+    const auto has = [&](std::uint32_t pid, const std::string& name) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const plat::ProcessEntry& e) { return e.pid == pid && e.exe_name == name; });
+    };
+    EXPECT_TRUE(has(::GetCurrentProcessId(), "win32_ports_test.exe"));
+    EXPECT_TRUE(has(running.pid, "w32_child.exe"));
+}
+
+TEST_F(ProcessesTest, TerminateEndsTheProcessWithTheExitCode)
+{
+    RunningChild running(processes, child);
+    ASSERT_TRUE(running.handle.valid());
+    EXPECT_TRUE(processes.terminate(running.pid, 255));
+    ASSERT_EQ(::WaitForSingleObject(running.handle.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    ASSERT_TRUE(::GetExitCodeProcess(running.handle.get(), &code));
+    EXPECT_EQ(code, 255u);
+    EXPECT_FALSE(processes.terminate(0, 255));
+    EXPECT_FALSE(processes.terminate(0xFFFFFFF0u, 255));
+}
+
+TEST_F(ProcessesTest, ImagePathGivesTheProgramFileOrNothing)
+{
+    win32::System system;
+    EXPECT_EQ(processes.image_path(::GetCurrentProcessId()), system.program_file_path());
+    RunningChild running(processes, child);
+    EXPECT_EQ(processes.image_path(running.pid), child);
+    EXPECT_EQ(processes.image_path(0), std::nullopt);
+    EXPECT_EQ(processes.image_path(0xFFFFFFF0u), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A Windows service for the service-manager tests. The test creates it with CreateServiceW,
+// naming this program with the argument "service"; the service manager then starts it, and it
+// runs until it is told to stop.
+#include <windows.h>
+//
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+SERVICE_STATUS_HANDLE status_handle = nullptr;
+HANDLE stop_event = nullptr;
+
+void report(DWORD state)
+{
+    SERVICE_STATUS status{};
+    status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    status.dwCurrentState = state;
+    status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN : 0;
+    status.dwWaitHint = state == SERVICE_RUNNING || state == SERVICE_STOPPED ? 0 : 2000;
+    if (!::SetServiceStatus(status_handle, &status)) ::OutputDebugStringW(L"w32_service: SetServiceStatus failed");
+}
+
+DWORD WINAPI control(DWORD code, DWORD, void*, void*)
+{
+    if (code == SERVICE_CONTROL_STOP || code == SERVICE_CONTROL_SHUTDOWN) {
+        report(SERVICE_STOP_PENDING);
+        if (!::SetEvent(stop_event)) return ::GetLastError();
+        return NO_ERROR;
+    }
+    return code == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+void WINAPI service_main(DWORD argc, wchar_t** argv)
+{
+    const wchar_t* name = argc > 0 ? argv[0] : L"";
+    status_handle = ::RegisterServiceCtrlHandlerExW(name, control, nullptr);
+    if (status_handle == nullptr) return;
+    stop_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (stop_event == nullptr) {
+        report(SERVICE_STOPPED);
+        return;
+    }
+    report(SERVICE_RUNNING);
+    // Told to stop, or the wait itself broke: either way the service ends here.
+    ::WaitForSingleObject(stop_event, INFINITE);
+    report(SERVICE_STOPPED);
+}
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const bool service_mode = argv != nullptr && argc == 2 && std::wstring(argv[1]) == L"service";
+    ::LocalFree(argv);
+    if (!service_mode) return 2;
+    wchar_t empty[] = L"";
+    const SERVICE_TABLE_ENTRYW table[] = {{empty, service_main}, {nullptr, nullptr}};
+    return ::StartServiceCtrlDispatcherW(table) ? 0 : static_cast<int>(::GetLastError());
+}
