@@ -36,5 +36,7 @@ TAbout::TAbout()
       Label4(&control("Label4")),
       Bevel1(&control("Bevel1"))
 {
+    // No taskbar button of its own.
+    set_show_in_taskbar(plat::ShowInTaskBar::never);
     on_create = [this] { FormCreate(); };
 }

@@ -1,13 +1,155 @@
 #include "main_form.h"
 
+#include <functional>
+
+#include "about_form.h"
+#include "application.h"
+#include "ports.h"
+#include "service_functions.h"
+
 TMain* Main = nullptr;
 
-void TMain::FormCreate() {}
-void TMain::FormClose(plat::CloseAction&) {}
-void TMain::Btn_apache_install_uninstallClick() {}
-void TMain::Btn_apache_start_stopClick() {}
-void TMain::Btn_mysql_install_uninstallClick() {}
-void TMain::Btn_mysql_start_stopClick() {}
-void TMain::Btn_apache_service_testClick() {}
-void TMain::Button2Click() {}
-void TMain::Button1Click() {}
+namespace {
+
+void show_message(const std::string& text) { plat::application().message_box(text); }
+
+// The configuration files cannot be used: nothing more can be done safely.
+void terminate_with(const char* text)
+{
+    show_message(text);
+    plat::application().terminate();
+}
+
+}  // namespace
+
+void TMain::FormCreate()
+{
+    zk_init_globals();
+    zk_refresh_service_panel();
+}
+
+void TMain::FormClose(plat::CloseAction&)
+{
+    config_file_list = {};
+    back_file_list = {};
+}
+
+namespace {
+
+// The common steps of the four service buttons: the group's two buttons are disabled, the
+// clicked button's caption picks the road, and the window is redrawn from the service state.
+void group_action(plat::Control* install_button, plat::Control* start_button, plat::Control* clicked,
+                  const char* test_caption, const std::function<void()>& equal_road,
+                  const std::function<void()>& other_road)
+{
+    install_button->set_enabled(false);
+    start_button->set_enabled(false);
+    if (clicked->caption() == test_caption) {
+        equal_road();
+    } else {
+        other_road();
+    }
+    zk_refresh_service_panel();
+}
+
+}  // namespace
+
+void TMain::Btn_apache_install_uninstallClick()
+{
+    if (!zk_config_files_exist()) {
+        terminate_with("Config file/s not found. Application will now terminate.");
+        return;
+    }
+    if (!zk_backup_config_files()) {
+        terminate_with("Unable to back-up files. Application will now terminate.");
+        return;
+    }
+    group_action(
+        Main->Btn_apache_install_uninstall, Main->Btn_apache_start_stop, Main->Btn_apache_install_uninstall,
+        "Install service",
+        [] {
+            zk_replace_config_variables();
+            zk_install_apache_service();
+        },
+        [] {
+            zk_uninstall_apache_service();
+            zk_restore_config_files();
+        });
+}
+
+void TMain::Btn_apache_start_stopClick()
+{
+    group_action(Main->Btn_apache_install_uninstall, Main->Btn_apache_start_stop, Main->Btn_apache_start_stop,
+                 "Run service", zk_start_apache_service, zk_stop_apache_service);
+}
+
+void TMain::Btn_mysql_install_uninstallClick()
+{
+    group_action(Main->Btn_mysql_install_uninstall, Main->Btn_mysql_start_stop, Main->Btn_mysql_install_uninstall,
+                 "Install service", zk_install_mysql_service, zk_uninstall_mysql_service);
+}
+
+void TMain::Btn_mysql_start_stopClick()
+{
+    group_action(Main->Btn_mysql_install_uninstall, Main->Btn_mysql_start_stop, Main->Btn_mysql_start_stop,
+                 "Run service", zk_start_mysql_service, zk_stop_mysql_service);
+}
+
+void TMain::Btn_apache_service_testClick()
+{
+    // Refused before anything is checked or changed, so the files stay as they are.
+    if (const std::string refusal = zk_service_test_refusal(); !refusal.empty()) {
+        show_message(refusal);
+        return;
+    }
+    if (!zk_config_files_exist()) return;
+    show_message("All required configuration files exist.");
+    // A folder that was there before the test may hold the only stack-form copies of rewritten
+    // files: only a folder this test made is deleted when the back-up fails.
+    const bool folder_existed = plat::ports().files->dir_exists(service_back_folder);
+    if (!zk_backup_config_files()) {
+        if (folder_existed) return;
+        show_message("Back-up folder \"service_back\" will now be deleted.");
+        plat::ports().files->delete_directory(service_back_folder, true);
+        plat::ports().files->delete_directory(service_back_folder, false);
+        return;
+    }
+    show_message("All required backed-up configuration files exist.");
+    zk_replace_config_variables();
+    show_message("Original configuration updated.\r\nVariables replaced with absolute paths.");
+    zk_run_apache_service_test();
+    show_message("If any errors were reported, fix them.\r\nOtherwise, the service will not run.");
+    // A restore that kept the back-up folder has told the person so; do not claim otherwise.
+    if (zk_restore_config_files()) {
+        show_message("Restored back-up files.\r\nRemoved back-up files and folder.");
+    }
+}
+
+void TMain::Button2Click()
+{
+    const char* const lines[] = {
+        "Errors in Apache configuration files will prevent Apache running as a service.",
+        "",
+        "Apache service test performs the following:",
+        "1) Check configuration files exist",
+        "2) Create back-up folder and copy files",
+        "3) Check all back-up files exist",
+        "4) Replace variables with absolute paths",
+        "5) Open a command window",
+        "6) Install Apache service",
+        "7) Performs Apache configuration test",
+        "8) Uninstall Apache service (close window when done)",
+        "9) Restore original files from back-up",
+        "10) Delete back-up files and folder",
+        "",
+        "Closing above command window returns to the Brackwell Service utility.",
+        "",
+        "If any errors were reported, you must fix them before the service ",
+        "can be installed and started from the Brackwell Service utility.",
+    };
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    plat::application().message_dialog("Apache service test information", text, plat::DlgType::custom);
+}
+
+void TMain::Button1Click() { About->show_modal(); }
