@@ -1,0 +1,368 @@
+// The configuration files around the Apache service: existence test, back-up, rewrite and
+// restore, with faults injected into the file system.
+#include "errors.h"
+#include "halvorn_fixture.h"
+
+namespace halvorn_test {
+namespace {
+
+const std::string back_folder = "C:\\Moorvale\\core\\service_back";
+
+class ConfigTest : public HalvornTest {
+protected:
+    void SetUp() override
+    {
+        lay_out_stack();
+        zk_init_globals();
+        ASSERT_EQ(config_file_list.size(), 12u);
+    }
+
+    std::size_t log_count(const std::string& prefix) const
+    {
+        std::size_t n = 0;
+        for (const auto& line : ports.files.log) n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+// --- existence test ---
+
+TEST_F(ConfigTest, AllConfigurationFilesPresent)
+{
+    EXPECT_TRUE(zk_config_files_exist());
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, MissingConfigurationFilesAreListedInOrder)
+{
+    ports.files.remove(config(6));
+    ports.files.remove(config(1));
+    ports.files.add_dir(config(1));  // a folder of that name is no file
+    const auto before = snapshot();
+    EXPECT_FALSE(zk_config_files_exist());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"The following configuration files were not found:\r\n\r\n"
+                                                "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-autoindex.conf\r\n"
+                                                "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-ssl.conf\r\n"
+                                                "\r\nPlease resolve this issue and try again.\r\n"});
+    EXPECT_EQ(snapshot(), before);
+}
+
+// --- back-up ---
+
+TEST_F(ConfigTest, BackUpCopiesEveryFileAndVerifiesItsBytes)
+{
+    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(boxes().empty());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+}
+
+TEST_F(ConfigTest, AnExistingCompleteBackUpIsKeptUntouched)
+{
+    ports.files.add_dir(back_folder);
+    for (std::size_t i = 0; i < 12; ++i) ports.files.add_file(back(i), "old copy " + std::to_string(i));
+    std::vector<std::uint64_t> stamps;
+    for (std::size_t i = 0; i < 12; ++i) stamps.push_back(ports.files.write_stamp(back(i)));
+    ports.files.log.clear();
+    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ports.files.bytes(back(i)), "old copy " + std::to_string(i));
+        EXPECT_EQ(ports.files.write_stamp(back(i)), stamps[i]);
+    }
+}
+
+TEST_F(ConfigTest, AnIncompleteBackUpGetsOnlyItsMissingCopies)
+{
+    ports.files.add_dir(back_folder);
+    for (std::size_t i : {0u, 3u, 11u}) ports.files.add_file(back(i), "old copy " + std::to_string(i));
+    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(boxes().empty());
+    for (std::size_t i = 0; i < 12; ++i) {
+        const bool old = i == 0 || i == 3 || i == 11;
+        EXPECT_EQ(ports.files.bytes(back(i)), old ? "old copy " + std::to_string(i) : stack_text(i)) << i;
+    }
+}
+
+TEST_F(ConfigTest, AnIncompleteBackUpWhoseMissingCopyCannotBeMadeFails)
+{
+    ports.files.add_dir(back_folder);
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (i != 5) ports.files.add_file(back(i), "old copy");
+    }
+    ports.files.set_fault(config(5), fakes::Fault::locked);
+    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(5) +
+                                                "\r\n\r\nPlease resolve this issue and try again.\r\n"});
+    EXPECT_EQ(ports.files.bytes(back(0)), "old copy");
+}
+
+TEST_F(ConfigTest, AFileInPlaceOfTheBackUpFolder)
+{
+    ports.files.add_file(back_folder, "not a folder");
+    ports.files.log.clear();
+    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Failed to create configuration back-up folder"});
+    EXPECT_EQ(log_count("copy"), 0u);
+    EXPECT_EQ(ports.files.bytes(back_folder), "not a folder");
+}
+
+TEST_F(ConfigTest, ALockedFileIsListedByItsBackUpPath)
+{
+    ports.files.set_fault(config(2), fakes::Fault::locked);
+    ports.files.set_fault(config(10), fakes::Fault::locked);
+    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(2) + "\r\n" +
+                                       back(10) + "\r\n\r\nPlease resolve this issue and try again.\r\n"});
+    // The copies that were made stay, the configuration files are untouched.
+    EXPECT_TRUE(ports.files.dir_exists(back_folder));
+    EXPECT_EQ(ports.files.bytes(back(0)), stack_text(0));
+    EXPECT_FALSE(ports.files.bytes(back(2)));
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i));
+}
+
+TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesCopiesMissing)
+{
+    ports.files.disk_full_after(4);
+    EXPECT_FALSE(zk_backup_config_files());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].find(back(3)), std::string::npos);
+    for (std::size_t i = 4; i < 12; ++i) EXPECT_NE(boxes()[0].find(back(i) + "\r\n"), std::string::npos) << i;
+}
+
+// A file system whose copies of one file come out short, as a copy cut off would.
+class ShortCopyFiles : public plat::FileSystem {
+public:
+    ShortCopyFiles(fakes::MemoryFileSystem& inner, std::string short_source)
+        : inner_(inner), short_source_(std::move(short_source))
+    {
+    }
+    bool file_exists(const std::string& p) override { return inner_.file_exists(p); }
+    bool dir_exists(const std::string& p) override { return inner_.dir_exists(p); }
+    std::string read_file(const std::string& p) override { return inner_.read_file(p); }
+    void write_file(const std::string& p, const std::string& b) override { inner_.write_file(p, b); }
+    void replace_file(const std::string& p, const std::string& b) override { inner_.replace_file(p, b); }
+    bool copy_file(const std::string& from, const std::string& to) override
+    {
+        if (from != short_source_) return inner_.copy_file(from, to);
+        const std::string bytes = inner_.read_file(from);
+        inner_.write_file(to, bytes.substr(0, bytes.size() / 2));
+        return true;
+    }
+    bool force_directories(const std::string& p) override { return inner_.force_directories(p); }
+    bool delete_directory(const std::string& p, bool c) override { return inner_.delete_directory(p, c); }
+    std::vector<std::string> find_exe_files(const std::string& f) override { return inner_.find_exe_files(f); }
+
+private:
+    fakes::MemoryFileSystem& inner_;
+    std::string short_source_;
+};
+
+TEST_F(ConfigTest, AShortCopyCountsAsMissing)
+{
+    ShortCopyFiles files(ports.files, config(7));
+    plat::ports().files = &files;
+    EXPECT_FALSE(zk_backup_config_files());
+    plat::ports().files = &ports.files;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(7) +
+                                                "\r\n\r\nPlease resolve this issue and try again.\r\n"});
+}
+
+TEST_F(ConfigTest, TwoEntriesSharingOneBackUpNameFailTheVerification)
+{
+    // The PHP ini file named like an Apache file: its copy would take the place of the other.
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=httpd.conf\n");
+    ports.files.add_file(at("core\\php82\\httpd.conf"), "php settings");
+    zk_init_globals();
+    EXPECT_FALSE(zk_backup_config_files());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find(back_folder + "\\httpd.conf\r\n"), std::string::npos);
+}
+
+// --- rewrite ---
+
+struct RewriteCase {
+    const char* name;
+    std::string before;
+    std::string after;
+};
+
+// The values of a stack at C:\Moorvale without INI files.
+const RewriteCase rewrite_cases[] = {
+    {"every variable in its order", "${ZK_ROOTF}|${HOME}|${SRVROOT}|${AP_PORT}|${AP_SSL_PORT}\n",
+     "C:/Moorvale|C:\\Moorvale|C:\\Moorvale\\core\\apache2|80|443\r\n"},
+    {"php and names", "${PHP_SELECT} ${PHP_INI_SELECT} ${ZK_SERVERNAME} ${ZK_ROOTF_WWW} ${ZK_ROOTF_SSL}",
+     "php82 php_production.ini localhost C:/Moorvale/www C:/Moorvale/ssl\r\n"},
+    {"twice on a line", "a ${AP_PORT} b ${AP_PORT}\r\n", "a 80 b 80\r\n"},
+    {"other case or blanks stay", "${ap_port} ${ AP_PORT} $ {AP_PORT} ${AP_PORT }\n",
+     "${ap_port} ${ AP_PORT} $ {AP_PORT} ${AP_PORT }\r\n"},
+    {"line breaks become CRLF", "one\ntwo\r\rthree\r\n\nlast", "one\r\ntwo\r\n\r\nthree\r\n\r\nlast\r\n"},
+    {"no variable", "plain\n", "plain\r\n"},
+    {"zero bytes", "", ""},
+    {"UTF-8 mark", "\xEF\xBB\xBFroot=${ZK_ROOTF}\n\xC3\xA9", "\xEF\xBB\xBFroot=C:/Moorvale\r\n\xC3\xA9\r\n"},
+    {"UTF-16 LE mark", std::string("\xFF\xFE$\0{\0H\0O\0M\0E\0}\0\n\0", 18),
+     std::string("\xFF\xFE"
+                 "C\0:\0\\\0M\0o\0o\0r\0v\0a\0l\0e\0\r\0\n\0",
+                 28)},
+    {"UTF-16 BE mark", std::string("\xFE\xFF\0x\0\r", 6), std::string("\xFE\xFF\0x\0\r\0\n", 8)},
+    {"bytes without a mark pass", "\xE9t\xE9 ${AP_PORT}\x80", "\xE9t\xE9 80\x80\r\n"},
+};
+
+TEST_F(ConfigTest, RewriteReplacesEveryVariableAndKeepsTheEncoding)
+{
+    for (const RewriteCase& c : rewrite_cases) {
+        ports.files.add_file(config(0), c.before);
+        const auto stamp = ports.files.write_stamp(config(0));
+        zk_replace_config_variables();
+        EXPECT_EQ(ports.files.bytes(config(0)), c.after) << c.name;
+        EXPECT_GT(ports.files.write_stamp(config(0)), stamp) << c.name;
+    }
+}
+
+TEST_F(ConfigTest, RewriteGivesTheBytesOfTenSeparatePasses)
+{
+    // Values that hold the text of a later variable are replaced again, of an earlier one not.
+    ports.system.program_path = "C:\\${AP_PORT}\\Halvorn.exe";
+    ports.files.add_file("C:\\${AP_PORT}\\home\\zk_config\\zk_user.ini",
+                         "[USER]\nAP_SSL_PORT=${HOME}\nZK_SERVERNAME=${ZK_ROOTF_SSL}\n");
+    zk_init_globals();
+    const char* const variables[] = {"${ZK_ROOTF}",     "${HOME}",        "${SRVROOT}",        "${AP_PORT}",
+                                     "${AP_SSL_PORT}",  "${PHP_SELECT}",  "${PHP_INI_SELECT}", "${ZK_SERVERNAME}",
+                                     "${ZK_ROOTF_WWW}", "${ZK_ROOTF_SSL}"};
+    const std::string values[] = {zk_rootf,   root_folder,    apache_folder, ap_port,      ap_ssl_port,
+                                  php_select, php_ini_select, zk_servername, zk_rootf_www, zk_rootf_ssl};
+    for (const RewriteCase& c : rewrite_cases) {
+        for (const std::string& text : {c.before, c.before + "\n${ZK_SERVERNAME} ${AP_SSL_PORT} ${ZK_ROOTF}\r"}) {
+            ports.files.add_file(config_file_list[0], text);
+            for (std::size_t pass = 0; pass < 10; ++pass)
+                zk_replace_in_file(config_file_list[0], variables[pass], values[pass]);
+            const auto ten_passes = ports.files.bytes(config_file_list[0]);
+            ports.files.add_file(config_file_list[0], text);
+            zk_replace_config_variables();
+            EXPECT_EQ(ports.files.bytes(config_file_list[0]), ten_passes) << c.name;
+        }
+    }
+    ports.files.add_file(config_file_list[0], "${ZK_SERVERNAME}|${AP_SSL_PORT}");
+    zk_replace_config_variables();
+    // ${ZK_ROOTF_SSL} came in at pass 8 and is replaced by pass 10; ${HOME} (pass 5) and ${AP_PORT}
+    // (pass 10) came in after their own passes and stay.
+    EXPECT_EQ(ports.files.bytes(config_file_list[0]), "C:/${AP_PORT}/ssl|${HOME}\r\n");
+}
+
+TEST_F(ConfigTest, RewriteReplacesEachFileOnceAndSkipsMissingOnes)
+{
+    ports.files.remove(config(4));
+    ports.files.log.clear();
+    zk_replace_config_variables();
+    EXPECT_FALSE(ports.files.file_exists(config(4)));
+    EXPECT_EQ(log_count("replace"), 11u);
+    EXPECT_EQ(log_count("write"), 0u);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(ports.files.bytes(config(0)).value().find("${"), std::string::npos);
+}
+
+TEST_F(ConfigTest, ADiskFullDuringTheRewriteLeavesThatFileAsItWas)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    ports.files.disk_full_after(3);
+    try {
+        zk_replace_config_variables();
+        FAIL() << "no exception";
+    } catch (const plat::EFCreateError& e) {
+        const std::string start = "Unable to create file \"" + config(3) + "\": ";
+        EXPECT_EQ(std::string(e.what()).rfind(start, 0), 0u) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), start.size());  // with the system's reason
+    }
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ports.files.bytes(config(i)).value().find("${"), std::string::npos);
+    for (std::size_t i = 3; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_TRUE(ports.files.dir_exists(back_folder));
+}
+
+TEST_F(ConfigTest, ALockedOrReadOnlyFileDuringTheRewriteRaises)
+{
+    ports.files.set_fault(config(1), fakes::Fault::locked);
+    EXPECT_THROW(zk_replace_config_variables(), plat::EFOpenError);
+    EXPECT_EQ(ports.files.bytes(config(1)), stack_text(1));
+    EXPECT_EQ(ports.files.bytes(config(2)), stack_text(2));
+
+    ports.files.set_fault(config(1), fakes::Fault::read_only);
+    EXPECT_THROW(zk_replace_config_variables(), plat::EFCreateError);
+    EXPECT_EQ(ports.files.bytes(config(1)), stack_text(1));
+}
+
+// --- restore ---
+
+TEST_F(ConfigTest, RestoreWithoutTheBackUpFolderChangesNothing)
+{
+    const auto before = snapshot();
+    ports.files.log.clear();
+    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(ports.files.log.empty());
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, RestoreBringsEveryFileBackInOneStepAndRemovesTheFolder)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    ports.files.add_file(back_folder + "\\stray.txt", "not from the back-up");
+    ports.files.add_file(back_folder + "\\sub\\deeper.txt", "x");
+    zk_replace_config_variables();
+    ports.files.log.clear();
+    EXPECT_TRUE(zk_restore_config_files());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_FALSE(ports.files.file_exists(back_folder));
+    EXPECT_EQ(log_count("replace"), 12u);
+    EXPECT_EQ(log_count("copy"), 0u);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, RestoreWithOneCopyMissingLeavesThatFile)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    zk_replace_config_variables();
+    const std::string rewritten = *ports.files.bytes(config(9));
+    ports.files.remove(back(9));
+    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_EQ(ports.files.bytes(config(9)), rewritten);
+    EXPECT_EQ(ports.files.bytes(config(8)), stack_text(8));
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, ACopyBackThatFailsKeepsTheBackUpFolder)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    zk_replace_config_variables();
+    const std::string rewritten = *ports.files.bytes(config(4));
+    ports.files.set_fault(config(4), fakes::Fault::read_only);
+    ports.files.set_fault(back(10), fakes::Fault::locked);
+    EXPECT_FALSE(zk_restore_config_files());
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{
+                  "The following configuration files could not be restored:\r\n\r\n" + config(4) + "\r\n" + config(10) +
+                  "\r\n\r\nThe back-up folder C:\\Moorvale\\core\\service_back has been kept with their "
+                  "copies. Please resolve this issue and restore them from there.\r\n"});
+    EXPECT_EQ(ports.files.bytes(config(4)), rewritten);
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;  // every copy is still there
+        if (i != 4 && i != 10) {
+            EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+        }
+    }
+}
+
+TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessage)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    ports.files.add_file(back_folder + "\\held.txt", "x");
+    ports.files.set_fault(back_folder + "\\held.txt", fakes::Fault::locked);
+    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_TRUE(ports.files.file_exists(back_folder + "\\held.txt"));
+    EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
+}  // namespace halvorn_test

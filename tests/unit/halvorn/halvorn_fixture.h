@@ -1,0 +1,121 @@
+// A stack tree in memory, the doubles of every port and a headless application: the program is
+// started the way its main block does it, then driven through its components.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "about_form.h"
+#include "application.h"
+#include "fake_ports.h"
+#include "main_form.h"
+#include "scripted_ui.h"
+#include "service_functions.h"
+
+namespace halvorn_test {
+
+inline const std::string root = "C:\\Moorvale";
+
+// The stack-relative paths of the twelve configuration files of a stack with PHP 8.2 selected,
+// in list order.
+inline const std::vector<std::string> config_names = {
+    "core\\apache2\\conf\\httpd.conf",
+    "core\\apache2\\conf\\extra\\httpd-autoindex.conf",
+    "core\\apache2\\conf\\extra\\httpd-dav.conf",
+    "core\\apache2\\conf\\extra\\httpd-manual.conf",
+    "core\\apache2\\conf\\extra\\httpd-multilang-errordoc.conf",
+    "core\\apache2\\conf\\extra\\httpd-sni.conf",
+    "core\\apache2\\conf\\extra\\httpd-ssl.conf",
+    "core\\apache2\\conf\\extra\\httpd-userdir.conf",
+    "core\\apache2\\conf\\extra\\httpd-vhosts.conf",
+    "core\\php82\\php_production.ini",
+    "core\\php82\\php-cli.ini",
+    "core\\apache2\\conf\\extra_zk\\php82.conf",
+};
+
+inline const std::vector<std::string> back_names = {
+    "httpd.conf",
+    "httpd-autoindex.conf",
+    "httpd-dav.conf",
+    "httpd-manual.conf",
+    "httpd-multilang-errordoc.conf",
+    "httpd-sni.conf",
+    "httpd-ssl.conf",
+    "httpd-userdir.conf",
+    "httpd-vhosts.conf",
+    "php_production.ini",
+    "php-cli.ini",
+    "php82.conf",
+};
+
+class HalvornTest : public ::testing::Test {
+protected:
+    fakes::FakePorts ports;
+    fakes::ScriptedUi ui;
+    plat::Application app{ui};
+
+    HalvornTest()
+    {
+        ports.system.program_path = root + "\\Halvorn.exe";
+        app.initialize();
+    }
+    ~HalvornTest() override
+    {
+        Main = nullptr;
+        About = nullptr;
+    }
+
+    static std::string at(const std::string& relative) { return root + "\\" + relative; }
+    static std::string back(std::size_t i) { return root + "\\core\\service_back\\" + back_names[i]; }
+    static std::string config(std::size_t i) { return at(config_names[i]); }
+
+    // The stack's configuration text of file i: every variable, in a line of its own and twice
+    // on one line, so that a rewrite leaves visible marks.
+    static std::string stack_text(std::size_t i)
+    {
+        return "# file " + std::to_string(i) +
+               "\nDefine ROOT \"${ZK_ROOTF}\"\nServerRoot \"${SRVROOT}\"\nListen ${AP_PORT}\nListen ${AP_SSL_PORT}\n"
+               "Home ${HOME} ${HOME}\nLoad ${PHP_SELECT}/${PHP_INI_SELECT}\nServerName ${ZK_SERVERNAME}\n"
+               "DocumentRoot \"${ZK_ROOTF_WWW}\"\nSSL ${ZK_ROOTF_SSL}\n";
+    }
+
+    // Apache, MySQL and PHP 8.2 with their programs and configuration files; no INI file.
+    void lay_out_stack()
+    {
+        ports.files.add_file(at("core\\apache2\\bin\\httpd_z.exe"), "MZ");
+        ports.files.add_file(at("core\\mysql\\bin\\mysqld_z.exe"), "MZ");
+        for (std::size_t i = 0; i < config_names.size(); ++i) ports.files.add_file(config(i), stack_text(i));
+    }
+
+    void write_ini(const std::string& relative, const std::string& text) { ports.files.add_file(at(relative), text); }
+
+    // The main block: the main window, then the hidden About box.
+    void start()
+    {
+        app.create_form(Main);
+        app.create_form(About);
+    }
+
+    std::vector<std::string> boxes() const { return ui.texts(fakes::UiEvent::message_box); }
+    std::vector<std::string> exception_texts() const { return ui.texts(fakes::UiEvent::exception_dialog); }
+    std::vector<std::string> command_lines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& p : ports.processes.started) lines.push_back(p.command_line);
+        return lines;
+    }
+    // The bytes of every file below the stack's root.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& path : ports.files.list(root)) {
+            if (auto bytes = ports.files.bytes(path)) files[path] = *bytes;
+        }
+        return files;
+    }
+};
+
+}  // namespace halvorn_test

@@ -1,0 +1,203 @@
+// Paths derived from the program's own folder, the three INI files, the PHP check, the server
+// program search and the two file lists.
+#include "halvorn_fixture.h"
+
+namespace halvorn_test {
+namespace {
+
+using PathsTest = HalvornTest;
+
+TEST_F(PathsTest, FoldersComeFromTheProgramFolder)
+{
+    struct Case {
+        const char* program;
+        const char* root;
+        const char* rootf;
+        const char* apache_bin;
+        const char* config_ini;
+    };
+    const Case cases[] = {
+        {"C:\\Moorvale\\Halvorn.exe", "C:\\Moorvale", "C:/Moorvale", "C:\\Moorvale\\core\\apache2\\bin",
+         "C:\\Moorvale\\home\\zk_config\\zk_config.ini"},
+        {"C:\\Halvorn.exe", "C:", "C:", "C:\\core\\apache2\\bin", "C:\\home\\zk_config\\zk_config.ini"},
+        {"D:\\My Stack\\Moorvale\\Halvorn.exe", "D:\\My Stack\\Moorvale", "D:/My Stack/Moorvale",
+         "D:\\My Stack\\Moorvale\\core\\apache2\\bin", "D:\\My Stack\\Moorvale\\home\\zk_config\\zk_config.ini"},
+    };
+    for (const Case& c : cases) {
+        ports.system.program_path = c.program;
+        zk_init_globals();
+        EXPECT_EQ(root_folder, c.root);
+        EXPECT_EQ(zk_rootf, c.rootf);
+        EXPECT_EQ(apache_bin_folder, c.apache_bin);
+        EXPECT_EQ(zk_config_ini, c.config_ini);
+        EXPECT_EQ(service_back_folder, std::string(c.root) + "\\core\\service_back");
+        EXPECT_EQ(zk_opt_ini, std::string(c.root) + "\\core\\mysql\\zk_opt.ini");
+        EXPECT_EQ(zk_rootf_www, std::string(c.rootf) + "/www");
+        EXPECT_EQ(zk_rootf_ssl, std::string(c.rootf) + "/ssl");
+    }
+}
+
+TEST_F(PathsTest, WithoutAnyIniFileEveryValueIsItsDefault)
+{
+    zk_init_globals();
+    EXPECT_EQ(mysql_service_name, "zk_mysql_1");
+    EXPECT_EQ(apache_service_name, "zk_apache_1");
+    EXPECT_EQ(mysql_defaults_file, "C:\\Moorvale\\core\\mysql\\my.ini");
+    EXPECT_EQ(php_select, "None");  // no core\php82 folder
+    EXPECT_EQ(php_ini_select, "php_production.ini");
+    EXPECT_EQ(ap_port, "80");
+    EXPECT_EQ(ap_ssl_port, "443");
+    EXPECT_EQ(zk_servername, "localhost");
+    EXPECT_EQ(zk_rootf_www, "C:/Moorvale/www");
+    EXPECT_EQ(zk_rootf_ssl, "C:/Moorvale/ssl");
+    EXPECT_EQ(db_server_text, "MySQL");
+    EXPECT_EQ(apache_exe_name, "httpd_z.exe");
+    EXPECT_EQ(mysql_exe_name, "mysqld_z.exe");
+    EXPECT_EQ(config_file_list.size(), 9u);
+
+    ports.files.add_dir(at("core\\php82"));
+    zk_init_globals();
+    EXPECT_EQ(php_select, "php82");
+    EXPECT_EQ(config_file_list.size(), 12u);
+}
+
+TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
+{
+    struct Case {
+        const char* ini;
+        const char* mysql;
+        const char* apache;
+    };
+    const Case cases[] = {
+        {"[APP]\nAppNumber=3\n", "zk_mysql_3", "zk_apache_3"},
+        {"[APP]\nAppNumber=\n", "zk_mysql_", "zk_apache_"},
+        {"[SERVICE]\nMySQLServiceName=\"my db\"\nApacheServiceName='web'\n", "my db_1", "web_1"},
+        {"[SERVICE]\nMySQLServiceName=\"\nApacheServiceName='\n", "\"_1", "'_1"},
+        {"[service]\r\n  mysqlservicename = lower \r\n[app]\r\nappnumber=7\r\n", "lower_7", "zk_apache_7"},
+        {"; comment\nApacheServiceName=before_sections\n[SERVICE]\n;ApacheServiceName=commented\n", "zk_mysql_1",
+         "zk_apache_1"},
+        {"[SERVICE]\nApacheServiceName=first\nApacheServiceName=second\n", "zk_mysql_1", "first_1"},
+        {"[SERVICE]\nMySQLServiceName=m\n[SERVICE]\nApacheServiceName=only_in_second\n", "m_1", "zk_apache_1"},
+    };
+    for (const Case& c : cases) {
+        write_ini("home\\zk_config\\zk_config.ini", c.ini);
+        zk_init_globals();
+        EXPECT_EQ(mysql_service_name, c.mysql) << c.ini;
+        EXPECT_EQ(apache_service_name, c.apache) << c.ini;
+    }
+}
+
+TEST_F(PathsTest, UserAndOptionSettings)
+{
+    ports.files.add_dir(at("core\\php74"));
+    write_ini("home\\zk_config\\zk_config.ini", "[MYSQL]\ndefaults-file=D:\\db\\my.cnf\n");
+    write_ini("home\\zk_config\\zk_user.ini",
+              "[USER]\nPHP_SELECT=php74\nPHP_INI_SELECT=php_development.ini\nAP_PORT=8080\nAP_SSL_PORT=8443\n"
+              "ZK_SERVERNAME=moorvale.test\nZK_ROOTF_WWW=./www\nZK_ROOTF_SSL=D:\\certs\n");
+    write_ini("core\\mysql\\zk_opt.ini", "[USER]\ntext=MariaDB\n");
+    zk_init_globals();
+    EXPECT_EQ(mysql_defaults_file, "D:\\db\\my.cnf");
+    EXPECT_EQ(php_select, "php74");
+    EXPECT_EQ(php_ini_select, "php_development.ini");
+    EXPECT_EQ(ap_port, "8080");
+    EXPECT_EQ(ap_ssl_port, "8443");
+    EXPECT_EQ(zk_servername, "moorvale.test");
+    EXPECT_EQ(zk_rootf_www, "C:/Moorvale/www");
+    EXPECT_EQ(zk_rootf_ssl, "D:/certs");
+    EXPECT_EQ(db_server_text, "MariaDB");
+}
+
+TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
+{
+    struct Case {
+        const char* php_select;
+        const char* folder;  // PHP folder present, or ""
+        const char* result;
+    };
+    const Case cases[] = {
+        {"php74", "core\\php74", "php74"}, {"php74", "core\\php80", "None"}, {"PHP82", "core\\php82", "None"},
+        {"php7", "core\\php70", "None"},   {"None", "core\\php82", "None"},  {"php70", "core\\php70", "php70"},
+    };
+    for (const Case& c : cases) {
+        ports.files.remove(at("core"));
+        if (*c.folder) ports.files.add_dir(at(c.folder));
+        write_ini("home\\zk_config\\zk_user.ini",
+                  std::string("[USER]\nPHP_SELECT=") + c.php_select + "\nPHP_INI_SELECT=php_development.ini\n");
+        zk_init_globals();
+        EXPECT_EQ(php_select, c.result) << c.php_select << " with " << c.folder;
+        const std::size_t count = php_select == "None" ? 9 : 12;
+        ASSERT_EQ(config_file_list.size(), count);
+        ASSERT_EQ(back_file_list.size(), count);
+    }
+
+    ports.files.remove(at("core"));
+    ports.files.add_dir(at("core\\php74"));
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_SELECT=php74\nPHP_INI_SELECT=php_development.ini\n");
+    zk_init_globals();
+    const std::vector<std::string> configs = {
+        "C:\\Moorvale\\core\\apache2\\conf\\httpd.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-autoindex.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-dav.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-manual.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-multilang-errordoc.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-sni.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-ssl.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-userdir.conf",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-vhosts.conf",
+        "C:\\Moorvale\\core\\php74\\php_development.ini",
+        "C:\\Moorvale\\core\\php74\\php-cli.ini",
+        "C:\\Moorvale\\core\\apache2\\conf\\extra_zk\\php74.conf",
+    };
+    EXPECT_EQ(config_file_list, configs);
+    const std::string b = "C:\\Moorvale\\core\\service_back\\";
+    const std::vector<std::string> backs = {
+        b + "httpd.conf",
+        b + "httpd-autoindex.conf",
+        b + "httpd-dav.conf",
+        b + "httpd-manual.conf",
+        b + "httpd-multilang-errordoc.conf",
+        b + "httpd-sni.conf",
+        b + "httpd-ssl.conf",
+        b + "httpd-userdir.conf",
+        b + "httpd-vhosts.conf",
+        b + "php_development.ini",
+        b + "php-cli.ini",
+        b + "php74.conf",
+    };
+    EXPECT_EQ(back_file_list, backs);
+}
+
+TEST_F(PathsTest, ServerProgramSearch)
+{
+    struct Case {
+        std::vector<std::string> files;  // in the order the listing gives them
+        const char* apache;
+    };
+    const Case cases[] = {
+        {{}, "httpd_z.exe"},
+        {{"httpd.exe"}, "httpd_z.exe"},
+        {{"httpd_z.exe"}, "httpd_z.exe"},
+        {{"HTTPD_Z.EXE", "httpd_.exe", "httpd-z.exe", "httpd_2.4.exe", "xhttpd_a.exe", "httpd_a.exe.bak"},
+         "httpd_z.exe"},
+        {{"httpd.exe", "httpd_2_4.exe"}, "httpd_2_4.exe"},
+        {{"httpd_Z64.exe"}, "httpd_Z64.exe"},
+        {{"httpd_b.exe", "httpd_a.exe"}, "httpd_b.exe"},  // the first match in listing order wins
+    };
+    for (const Case& c : cases) {
+        ports.files.remove(at("core"));
+        for (const std::string& name : c.files) ports.files.add_file(at("core\\apache2\\bin\\" + name), "MZ");
+        zk_init_globals();
+        EXPECT_EQ(apache_exe_name, c.apache) << ::testing::PrintToString(c.files);
+    }
+
+    ports.files.remove(at("core"));
+    ports.files.add_dir(at("core\\mysql\\bin\\mysqld_dir.exe"));  // a folder is not a program
+    ports.files.add_file(at("core\\mysql\\bin\\mysqld.exe"), "MZ");
+    ports.files.add_file(at("core\\mysql\\bin\\mysqld_mariadb11.exe"), "MZ");
+    zk_init_globals();
+    EXPECT_EQ(mysql_exe_name, "mysqld_mariadb11.exe");
+    EXPECT_EQ(apache_exe_name, "httpd_z.exe");
+}
+
+}  // namespace
+}  // namespace halvorn_test

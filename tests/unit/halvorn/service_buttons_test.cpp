@@ -1,0 +1,289 @@
+// The four service buttons, clicked in the window: their roads, the guard of the Apache
+// install/uninstall button and the failures that reach the default exception dialog.
+#include "errors.h"
+#include "halvorn_fixture.h"
+
+namespace halvorn_test {
+namespace {
+
+const std::string back_folder = "C:\\Moorvale\\core\\service_back";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ButtonsTest : public HalvornTest {
+protected:
+    void SetUp() override
+    {
+        lay_out_stack();
+        ports.processes.on_start = [this](const fakes::StartedProcess& p) { return serve(p.command_line); };
+    }
+
+    // The server programs and sc.exe, as far as the service manager sees them.
+    std::uint32_t serve(const std::string& line)
+    {
+        auto& s = ports.services;
+        if (!serving) return 0;
+        if (contains(line, "-k install -n \"zk_apache_1\"")) s.add("zk_apache_1");
+        if (contains(line, "-k uninstall -n \"zk_apache_1\"")) s.remove("zk_apache_1");
+        if (contains(line, "-k start -n \"zk_apache_1\"")) s.set_running("zk_apache_1", true);
+        if (contains(line, "-k stop -n \"zk_apache_1\"")) s.set_running("zk_apache_1", false);
+        if (contains(line, "--install \"zk_mysql_1\"")) s.add("zk_mysql_1");
+        if (contains(line, "--remove \"zk_mysql_1\"")) s.remove("zk_mysql_1");
+        if (contains(line, "sc.exe start \"zk_mysql_1\"")) s.set_running("zk_mysql_1", true);
+        if (contains(line, "sc.exe stop \"zk_mysql_1\"")) s.set_running("zk_mysql_1", false);
+        return 0;
+    }
+
+    bool rewritten(std::size_t i) const { return !contains(ports.files.bytes(config(i)).value(), "${"); }
+
+    bool serving = true;
+};
+
+TEST_F(ButtonsTest, ApacheRoundInstallRunStopUninstall)
+{
+    start();
+    ASSERT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
+
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_TRUE(ports.services.exists("zk_apache_1"));
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+        EXPECT_TRUE(rewritten(i)) << i;
+    }
+    EXPECT_TRUE(contains(*ports.files.bytes(config(0)), "\r\nDefine ROOT \"C:/Moorvale\"\r\n"));
+    EXPECT_TRUE(contains(*ports.files.bytes(config(0)), "\r\nDocumentRoot \"C:/Moorvale/www\"\r\n"));
+    EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Uninstall service");
+    EXPECT_TRUE(Main->Btn_apache_start_stop->enabled());
+    EXPECT_FALSE(Main->Btn_apache_service_test->enabled());
+    const auto rewritten_files = snapshot();
+
+    Main->Btn_apache_start_stop->click();
+    EXPECT_TRUE(ports.services.running("zk_apache_1"));
+    EXPECT_EQ(Main->Btn_apache_start_stop->caption(), "Stop service");
+    EXPECT_FALSE(Main->Btn_apache_install_uninstall->enabled());
+    EXPECT_EQ(Main->P_apache_start_indicator->color(), plat::clLime);
+
+    Main->Btn_apache_start_stop->click();
+    EXPECT_FALSE(ports.services.running("zk_apache_1"));
+    EXPECT_EQ(Main->Btn_apache_start_stop->caption(), "Run service");
+    EXPECT_EQ(snapshot(), rewritten_files);  // start and stop touch no file
+
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
+    EXPECT_TRUE(Main->Btn_apache_service_test->enabled());
+
+    EXPECT_EQ(command_lines(), (std::vector<std::string>{
+                                   "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k install -n \"zk_apache_1\"",
+                                   "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k start -n \"zk_apache_1\"",
+                                   "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k stop -n \"zk_apache_1\"",
+                                   "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k uninstall -n \"zk_apache_1\"",
+                               }));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(ports.clock.sleeps, std::vector<std::uint32_t>{2000});
+}
+
+TEST_F(ButtonsTest, MySqlRoundNeverTouchesAFile)
+{
+    start();
+    const auto files = snapshot();
+    ports.files.log.clear();
+    Main->Btn_mysql_install_uninstall->click();
+    EXPECT_EQ(Main->Btn_mysql_install_uninstall->caption(), "Uninstall service");
+    Main->Btn_mysql_start_stop->click();
+    EXPECT_EQ(Main->Btn_mysql_start_stop->caption(), "Stop service");
+    EXPECT_FALSE(Main->Btn_mysql_install_uninstall->enabled());
+    Main->Btn_mysql_start_stop->click();
+    Main->Btn_mysql_install_uninstall->click();
+    EXPECT_FALSE(ports.services.exists("zk_mysql_1"));
+    EXPECT_EQ(command_lines(), (std::vector<std::string>{
+                                   "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --install \"zk_mysql_1\" "
+                                   "--defaults-file=\"C:\\Moorvale\\core\\mysql\\my.ini\"",
+                                   "C:\\windows\\system32\\sc.exe start \"zk_mysql_1\"",
+                                   "C:\\windows\\system32\\sc.exe stop \"zk_mysql_1\"",
+                                   "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --remove \"zk_mysql_1\"",
+                               }));
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
+}
+
+TEST_F(ButtonsTest, TheCaptionDecidesTheRoadExactly)
+{
+    struct Case {
+        plat::Control* TMain::*button;
+        const char* caption;
+        const char* command;  // a part of the one command line started
+    };
+    const Case cases[] = {
+        {&TMain::Btn_apache_start_stop, "Run service", "-k start"},
+        {&TMain::Btn_apache_start_stop, "run service", "-k stop"},
+        {&TMain::Btn_apache_start_stop, "Run service ", "-k stop"},
+        {&TMain::Btn_mysql_install_uninstall, "Install service", "--install"},
+        {&TMain::Btn_mysql_install_uninstall, "Install Service", "--remove"},
+        {&TMain::Btn_mysql_start_stop, "Run service", "sc.exe start"},
+        {&TMain::Btn_mysql_start_stop, "RUN SERVICE", "sc.exe stop"},
+        {&TMain::Btn_apache_install_uninstall, "Install service", "-k install"},
+        {&TMain::Btn_apache_install_uninstall, "install service", "-k uninstall"},
+    };
+    serving = false;
+    for (const Case& c : cases) {
+        ports.processes.started.clear();
+        ports.services.add("zk_apache_1");
+        ports.services.add("zk_mysql_1");
+        start();
+        plat::Control* button = Main->*c.button;
+        button->set_enabled(true);
+        button->set_caption(c.caption);
+        button->click();
+        ASSERT_EQ(ports.processes.started.size(), 1u) << c.caption;
+        EXPECT_TRUE(contains(command_lines()[0], c.command)) << c.caption << ": " << command_lines()[0];
+    }
+}
+
+class MissingFileTest : public ButtonsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MissingFileTest, AMissingConfigurationFileEndsTheProgram)
+{
+    const bool installed = GetParam();  // the removal road, or the installation road
+    if (installed) {
+        ports.services.add("zk_apache_1");
+        ports.files.add_dir(back_folder);
+    }
+    ports.files.remove(config(11));
+    start();
+    const auto files = snapshot();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"The following configuration files were not found:\r\n\r\n" + config(11) +
+                                            "\r\n\r\nPlease resolve this issue and try again.\r\n",
+                                        "Config file/s not found. Application will now terminate."}));
+    EXPECT_TRUE(app.terminated());
+    EXPECT_TRUE(ui.quit_called);
+    // No button was disabled, nothing was run or touched.
+    EXPECT_TRUE(Main->Btn_apache_install_uninstall->enabled());
+    EXPECT_EQ(Main->Btn_apache_start_stop->enabled(), installed);
+    EXPECT_TRUE(ports.processes.started.empty());
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_EQ(ports.services.exists("zk_apache_1"), installed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MissingFileTest, ::testing::Values(false, true));
+
+TEST_F(ButtonsTest, ABackUpThatFailsEndsTheProgram)
+{
+    ports.files.add_file(back_folder, "in the way");
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Failed to create configuration back-up folder",
+                                                 "Unable to back-up files. Application will now terminate."}));
+    EXPECT_TRUE(app.terminated());
+    EXPECT_TRUE(ports.processes.started.empty());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_FALSE(rewritten(i));
+}
+
+TEST_F(ButtonsTest, RemovalWithTheBackUpFolderDeletedByHandKeepsTheAbsoluteValues)
+{
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    ports.files.remove(back_folder);
+    const auto rewritten_files = snapshot();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    EXPECT_EQ(snapshot(), rewritten_files);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ButtonsTest, InstallingOverALeftOverBackUpKeepsTheOldCopies)
+{
+    ports.files.add_dir(back_folder);
+    for (std::size_t i = 0; i < 12; ++i) ports.files.add_file(back(i), "older stack form " + std::to_string(i));
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(rewritten(i));
+    Main->Btn_apache_install_uninstall->click();
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(ports.files.bytes(config(i)), "older stack form " + std::to_string(i));
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+}
+
+TEST_F(ButtonsTest, AnIncompleteBackUpStillLeadsTheRemovalToTheRestore)
+{
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    // A deletion that stopped part-way took some copies away.
+    ports.files.remove(back(2));
+    ports.files.remove(back(9));
+    const std::string rewritten2 = *ports.files.bytes(config(2));
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_EQ(ports.files.bytes(config(0)), stack_text(0));
+    EXPECT_EQ(ports.files.bytes(config(2)), rewritten2);  // no copy of its stack form was left
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ButtonsTest, AProgramThatCannotBeStartedLeavesTheGroupDisabledAndTheFilesRewritten)
+{
+    start();
+    ports.processes.fail_next_start(2);
+    app.dispatch([] { Main->Btn_apache_install_uninstall->click(); });
+    EXPECT_EQ(exception_texts(),
+              std::vector<std::string>{
+                  "Failed to execute C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k install -n \"zk_apache_1\" : 2"});
+    EXPECT_FALSE(Main->Btn_apache_install_uninstall->enabled());
+    EXPECT_FALSE(Main->Btn_apache_start_stop->enabled());
+    EXPECT_TRUE(ports.files.dir_exists(back_folder));
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_TRUE(rewritten(i));
+    EXPECT_TRUE(Main->Btn_apache_service_test->enabled());  // no refresh ran
+    EXPECT_FALSE(app.terminated());
+
+    // An action on the other group redraws both.
+    Main->Btn_mysql_install_uninstall->click();
+    EXPECT_TRUE(Main->Btn_apache_install_uninstall->enabled());
+    EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
+}
+
+TEST_F(ButtonsTest, AFullDiskDuringTheRewriteReachesTheDialogAndAbortEndsTheProgram)
+{
+    start();
+    ports.files.disk_full_after(12 + 5);  // the twelve copies, then five files rewritten
+    ui.exception_answers.push_back(plat::ExceptionAnswer::quit);
+    EXPECT_THROW(app.dispatch([] { Main->Btn_apache_install_uninstall->click(); }), fakes::Halted);
+    ASSERT_EQ(exception_texts().size(), 1u);
+    EXPECT_EQ(exception_texts()[0].rfind("Unable to create file \"" + config(5) + "\": ", 0), 0u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(rewritten(i));
+    for (std::size_t i = 5; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i));
+    EXPECT_TRUE(ports.processes.started.empty());
+}
+
+TEST_F(ButtonsTest, ACommandThatGivesUpStillRedraws)
+{
+    serving = false;
+    ports.services.add("zk_apache_1");
+    ports.files.add_dir(back_folder);
+    start();
+    Main->Btn_apache_start_stop->click();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Failed to start Apache service"});
+    EXPECT_EQ(ports.clock.sleeps.size(), 62u);
+    EXPECT_TRUE(Main->Btn_apache_install_uninstall->enabled());
+    EXPECT_TRUE(Main->Btn_apache_start_stop->enabled());
+    EXPECT_EQ(Main->Btn_apache_start_stop->caption(), "Run service");
+}
+
+TEST_F(ButtonsTest, ARunningQueryThatFailsDuringTheWaitKeepsTheButtonsDisabled)
+{
+    ports.services.add("zk_mysql_1");
+    start();
+    ports.services.fail_running_query("zk_mysql_1", 1060);
+    app.dispatch([] { Main->Btn_mysql_start_stop->click(); });
+    ASSERT_EQ(exception_texts().size(), 1u);
+    EXPECT_EQ(exception_texts()[0].rfind("System error, (OS Code 1060):\r\n", 0), 0u);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(Main->Btn_mysql_install_uninstall->enabled());
+    EXPECT_FALSE(Main->Btn_mysql_start_stop->enabled());
+}
+
+}  // namespace
+}  // namespace halvorn_test

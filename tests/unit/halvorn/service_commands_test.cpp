@@ -1,0 +1,192 @@
+// The eight service commands: their command lines, the confirmation poll on the virtual clock,
+// the failure texts and the exceptions that pass through them.
+#include "errors.h"
+#include "halvorn_fixture.h"
+
+namespace halvorn_test {
+namespace {
+
+struct Command {
+    const char* name;
+    void (*routine)();
+    const char* service;
+    bool awaits_existence;  // install and remove poll zk_service_installed, the others the running state
+    bool awaited;           // the state the command waits for: installed / running (true) or not
+    const char* command_line;
+    std::uint32_t pause_ms;
+    const char* failure_text;
+};
+
+const Command commands[] = {
+    {"install apache", zk_install_apache_service, "zk_apache_1", true, true,
+     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k install -n \"zk_apache_1\"", 0,
+     "Failed to Install Apache as a service"},
+    {"uninstall apache", zk_uninstall_apache_service, "zk_apache_1", true, false,
+     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k uninstall -n \"zk_apache_1\"", 0,
+     "Failed to Uninstall Apache service"},
+    {"start apache", zk_start_apache_service, "zk_apache_1", false, true,
+     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k start -n \"zk_apache_1\"", 2000,
+     "Failed to start Apache service"},
+    {"stop apache", zk_stop_apache_service, "zk_apache_1", false, false,
+     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k stop -n \"zk_apache_1\"", 0, "Failed to stop Apache service"},
+    {"install mysql", zk_install_mysql_service, "zk_mysql_1", true, true,
+     "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --install \"zk_mysql_1\" "
+     "--defaults-file=\"C:\\Moorvale\\core\\mysql\\my.ini\"",
+     0, " Failed to Install MYSQL as a service"},
+    {"uninstall mysql", zk_uninstall_mysql_service, "zk_mysql_1", true, false,
+     "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --remove \"zk_mysql_1\"", 0, "Failed to Uninstall MySQL service"},
+    {"start mysql", zk_start_mysql_service, "zk_mysql_1", false, true,
+     "C:\\windows\\system32\\sc.exe start \"zk_mysql_1\"", 0, "Failed to start MySQL service"},
+    {"stop mysql", zk_stop_mysql_service, "zk_mysql_1", false, false,
+     "C:\\windows\\system32\\sc.exe stop \"zk_mysql_1\"", 0, "Failed to stop MySQL service"},
+};
+
+class CommandTest : public HalvornTest, public ::testing::WithParamInterface<Command> {
+protected:
+    void SetUp() override { zk_init_globals(); }
+
+    // The service in the state opposite to the awaited one; `reach` makes the awaited state
+    // hold right after the n-th check (0: it holds from the start).
+    void prepare(const Command& c, int reach)
+    {
+        auto set = [this, c](bool awaited) {
+            const bool exists = c.awaits_existence ? awaited == c.awaited : true;
+            const bool running = c.awaits_existence ? false : awaited == c.awaited;
+            if (exists) {
+                ports.services.add(c.service, running);
+            } else {
+                ports.services.remove(c.service);
+            }
+        };
+        set(reach == 0);
+        if (reach > 0) ports.services.after_checks(c.service, reach, [set] { set(true); });
+    }
+
+    std::vector<std::uint32_t> expected_sleeps(const Command& c, int sleeps_of_a_second) const
+    {
+        std::vector<std::uint32_t> sleeps;
+        if (c.pause_ms) sleeps.push_back(c.pause_ms);
+        sleeps.insert(sleeps.end(), sleeps_of_a_second, 1000u);
+        return sleeps;
+    }
+};
+
+TEST_P(CommandTest, StartsItsProgramOnceWithoutConsoleOrWait)
+{
+    const Command& c = GetParam();
+    prepare(c, 0);
+    c.routine();
+    ASSERT_EQ(ports.processes.started.size(), 1u);
+    EXPECT_EQ(ports.processes.started[0].command_line, c.command_line);
+    EXPECT_EQ(ports.processes.started[0].options.no_console, plat::NoConsole::no_window);
+    EXPECT_FALSE(ports.processes.started[0].options.wait_on_exit);
+}
+
+TEST_P(CommandTest, AStateAlreadyReachedEndsAtTheFirstCheck)
+{
+    const Command& c = GetParam();
+    prepare(c, 0);
+    c.routine();
+    EXPECT_EQ(ports.services.checks(c.service), 1);
+    EXPECT_EQ(ports.clock.sleeps, expected_sleeps(c, 0));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_P(CommandTest, TheStateReachedAtThe61stCheckIsSuccess)
+{
+    const Command& c = GetParam();
+    prepare(c, 60);
+    c.routine();
+    EXPECT_EQ(ports.services.checks(c.service), 61);
+    EXPECT_EQ(ports.clock.sleeps, expected_sleeps(c, 60));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_P(CommandTest, NeverReachedShowsTheFailureTextAfter61ChecksAnd61Sleeps)
+{
+    const Command& c = GetParam();
+    prepare(c, 61);  // too late: after the last check
+    c.routine();
+    EXPECT_EQ(ports.services.checks(c.service), 61);
+    EXPECT_EQ(ports.clock.sleeps, expected_sleeps(c, 61));
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.failure_text});
+    EXPECT_EQ(ports.processes.started.size(), 1u);  // never a second attempt
+}
+
+TEST_P(CommandTest, AProgramThatCannotBeStartedRaisesWithoutAnyCheck)
+{
+    const Command& c = GetParam();
+    prepare(c, 0);
+    ports.processes.fail_next_start(2);
+    try {
+        c.routine();
+        FAIL() << "no exception";
+    } catch (const plat::EProcess& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Failed to execute ") + c.command_line + " : 2");
+    }
+    EXPECT_EQ(ports.services.checks(c.service), 0);
+    EXPECT_TRUE(ports.clock.sleeps.empty());
+    EXPECT_TRUE(boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTest, ::testing::ValuesIn(commands), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+    }
+    return name;
+});
+
+using CommandLineTest = HalvornTest;
+
+TEST_F(CommandLineTest, BlanksInTheStackPathAndTheServiceName)
+{
+    ports.system.program_path = "D:\\My Stack\\Halvorn.exe";
+    ports.system.system_dir = "C:\\Windows\\System32";
+    ports.files.add_file("D:\\My Stack\\home\\zk_config\\zk_config.ini",
+                         "[SERVICE]\nApacheServiceName=web server\nMySQLServiceName=data base\n");
+    ports.files.add_file("D:\\My Stack\\core\\mysql\\bin\\mysqld_maria.exe", "MZ");
+    zk_init_globals();
+    ports.services.add("web server_1", true);
+    ports.services.add("data base_1", true);
+    zk_install_apache_service();
+    zk_stop_mysql_service();
+    ports.services.set_running("data base_1", false);
+    zk_install_mysql_service();
+    EXPECT_EQ(command_lines(), (std::vector<std::string>{
+                                   "\"D:\\My Stack\\core\\apache2\\bin\\httpd_z.exe\" -k install -n \"web server_1\"",
+                                   "C:\\Windows\\System32\\sc.exe stop \"data base_1\"",
+                                   "\"D:\\My Stack\\core\\mysql\\bin\\mysqld_maria.exe\" --install \"data base_1\" "
+                                   "--defaults-file=\"D:\\My Stack\\core\\mysql\\my.ini\"",
+                               }));
+}
+
+TEST_F(CommandLineTest, ARunningQueryThatFailsPassesThroughWithoutTheFailureText)
+{
+    zk_init_globals();
+    ports.services.add("zk_apache_1");
+    ports.services.after_checks("zk_apache_1", 3, [this] { ports.services.fail_running_query("zk_apache_1", 1060); });
+    EXPECT_THROW(zk_start_apache_service(), plat::EOSError);
+    EXPECT_EQ(ports.services.checks("zk_apache_1"), 4);
+    EXPECT_EQ(ports.clock.sleeps, (std::vector<std::uint32_t>{2000, 1000, 1000, 1000}));
+    EXPECT_TRUE(boxes().empty());
+
+    // No service of that name at all: the stop raises at its first check.
+    ports.services.remove("zk_mysql_1");
+    EXPECT_THROW(zk_stop_mysql_service(), plat::EOSError);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CommandLineTest, TheMySqlStartAndStopRunScWhateverTheProgramIsCalled)
+{
+    ports.files.add_file(at("core\\mysql\\bin\\mysqld_mariadb.exe"), "MZ");
+    zk_init_globals();
+    ports.services.add("zk_mysql_1", false);
+    zk_stop_mysql_service();
+    ports.services.set_running("zk_mysql_1", true);
+    zk_start_mysql_service();
+    for (const auto& line : command_lines()) EXPECT_EQ(line.rfind("C:\\windows\\system32\\sc.exe ", 0), 0u) << line;
+}
+
+}  // namespace
+}  // namespace halvorn_test
