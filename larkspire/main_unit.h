@@ -38,4 +38,70 @@ extern Tmain* main;
 // The window's layout, in screen pixels.
 extern const plat::FormDef tmain_form;
 
+// --- State, set up by zk_fz_init (all texts UTF-8) --------------------------------------------
+
+extern std::string fz_exe_name;         // "FileZilla Server.exe"
+extern std::string fzi_exe_name;        // "FileZilla Server Interface.exe"
+extern std::string fz_server_folder;    // the program's folder, no trailing backslash
+extern std::string stack_root_folder;   // the folder that holds fz_server_folder
+extern std::string fz_portable_folder;  // fz_server_folder + "\fz_portable"
+extern std::string fz_root_folder;      // fz_server_folder + "\fz_root"
+extern std::string fz_exe_path;
+extern std::string fz_xml_path;
+extern std::string zk_fz_ini_path;
+
+// Current values and the values the server configuration is taken to hold (last saved).
+extern std::string ftp_port;
+extern std::string account_name;
+extern std::string account_password;  // clear text
+extern std::string old_ftp_port;
+extern std::string old_account_name;
+extern std::string old_account_password;
+
+// Whole seconds that each start or stop is awaited.
+extern std::int32_t fz_start_safety_time;
+extern std::int32_t fz_stop_safety_time;
+extern std::int32_t fzi_start_safety_time;
+extern std::int32_t fzi_stop_safety_time;
+
+extern bool user_found;
+extern bool fz_running;
+extern bool fzi_running;
+
+// --- Routines ---------------------------------------------------------------------------------
+
+// Start-up: paths, zk_fz.ini, the account test, the edits of the server configuration and the
+// running flags. Every failure raises.
+void zk_fz_init();
+// Draws the window from the state.
+void zk_fz_update_display();
+
+// True when the FTP port is free or held by the stack's own server program; otherwise shows
+// the message naming the holder and answers false.
+bool zk_fz_port_check();
+bool zk_fz_port_free();
+bool zk_port_bind_ok(const std::string& IP, const std::string& Port);
+// The id of the first IPv4 TCP listener on the port, as decimal text; "0" when there is none.
+std::string zk_netstat_port_pid(const std::string& Port);
+// The program path of the process, or "Unable to obtain path".
+std::string zk_process_path(const std::string& PID);
+
+// Processes are told apart by their program file name alone (exact, case-sensitive).
+bool zk_process_running(const std::string& name);
+void zk_kill_processes(const std::string& name);
+void zk_fz_start();
+void zk_fz_stop();
+void zk_fzi_start();
+void zk_fzi_stop();
+
+// The start-up edits of "FileZilla Server.xml".
+void zk_fz_set_user_home();
+void zk_fz_set_ssl_paths();
+void zk_fz_relocate_permission_dirs();
+
+// Carries the window's account and port edits into the server configuration and zk_fz.ini.
+void zk_fz_save_changes();
+void zk_write_ini(const std::string& file_name, const std::string& section, const std::string& key,
+                  const std::string& value);
+
 }  // namespace main_unit

@@ -1,0 +1,240 @@
+// The start-up edits of "FileZilla Server.xml": the account's home folder, the SSL items and
+// the permission folders, line form by line form.
+#include "larkspire_fixture.h"
+
+#include "text_file.h"
+
+namespace lark_test {
+namespace {
+
+const std::string kHomeIndent(16, ' ');
+const std::string kItemIndent(8, ' ');
+
+class Relocation : public LarkspireTest {
+protected:
+    // Larkspire in <root>\fz_server, with that tree's server configuration.
+    void place(const std::string& root, const std::vector<std::string>& xml, bool www = true)
+    {
+        root_ = root;
+        fakes.system.program_path = root + "\\fz_server\\Larkspire.exe";
+        if (www) fakes.files.add_dir(root + "\\www");
+        fakes.files.add_file(xml_path(), crlf(xml));
+    }
+    std::string xml_path() const { return root_ + "\\fz_server\\fz_portable\\FileZilla Server.xml"; }
+    std::vector<std::string> lines() { return plat::split_lines(file(xml_path())); }
+
+    // Another run of the program on the same files.
+    void restart()
+    {
+        reset_unit_state();
+        mu::zk_fz_init();
+    }
+
+    std::string root_ = kRoot;
+};
+
+TEST_F(Relocation, ShippedConfigurationFollowsTheTree)
+{
+    mu::zk_fz_init();
+
+    std::vector<std::string> expected = shipped_xml_lines();
+    expected[3] = kItemIndent + "<Item name=\"SSL Key file\" type=\"string\">" + kPortable + "\\certificate.crt</Item>";
+    expected[4] =
+        kItemIndent + "<Item name=\"SSL Certificate file\" type=\"string\">" + kPortable + "\\certificate.crt</Item>";
+    expected[10] = kHomeIndent + "<Permission Dir=\"D:\\Moorvale\\www\">";
+    EXPECT_EQ(file(kXml), crlf(expected));
+    EXPECT_EQ(saves(kXml), 3) << "home folder, SSL items, permission folders";
+    EXPECT_TRUE(mu::user_found);
+}
+
+TEST_F(Relocation, HomeFolderIsTheRootsWwwWhateverTheLineHeld)
+{
+    place("D:\\web\\Moorvale", {"<User Name=\"zk_user\">", "\t<Permission Dir=\"X:\\any\\where\" >", "</User>"});
+    mu::zk_fz_init();
+    EXPECT_EQ(lines()[1], kHomeIndent + "<Permission Dir=\"D:\\web\\Moorvale\\www\">");
+}
+
+TEST_F(Relocation, WithoutWwwEverythingMovesIntoFzRoot)
+{
+    place("D:\\web\\Moorvale",
+          {"<User Name=\"zk_user\">", "<Permission Dir=\"C:\\Moorvale\\www\">", "</User>", "<User Name=\"guest\">",
+           "    <Permission Dir=\"E:\\old\\fz_server\\fz_root\\pub\">", "    <Permission Dir=\"E:\\old\\Moorvale\\x\">",
+           "</User>"},
+          false);
+    mu::zk_fz_init();
+    const auto l = lines();
+    EXPECT_EQ(l[1], kHomeIndent + "<Permission Dir=\"D:\\web\\Moorvale\\fz_server\\fz_root\">");
+    EXPECT_EQ(l[4], "    <Permission Dir=\"D:\\web\\Moorvale\\fz_server\\fz_root\\pub\">");
+    EXPECT_EQ(l[5], "    <Permission Dir=\"E:\\old\\Moorvale\\x\">") << "no fz_root in it";
+}
+
+TEST_F(Relocation, PermissionPathsMoveByTheirLastMoorvale)
+{
+    place("D:\\web\\Moorvale", {
+                                   "<Permission Dir=\"E:\\old\\Moorvale\\www\\site\">",
+                                   "<Permission Dir=\"E:\\a\\Moorvale\\b\\Moorvale\\www\\x\" >",
+                                   "<Permission Dir=\"E:\\old\\moorvale\\www\">",
+                                   "<Permission Dir=\"E:\\other\\www\">",
+                                   "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
+                                   "",
+                               });
+    mu::zk_fz_init();
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "<Permission Dir=\"D:\\web\\Moorvale\\www\\site\">",
+                           "<Permission Dir=\"D:\\web\\Moorvale\\www\\x\" >",
+                           "<Permission Dir=\"E:\\old\\moorvale\\www\">",
+                           "<Permission Dir=\"E:\\other\\www\">",
+                           "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
+                           "",
+                       }));
+}
+
+struct GrowthCase {
+    const char* label;
+    const char* root;
+    bool www;
+    const char* before;
+    const char* after;  // after the first start and after every later one
+};
+
+std::ostream& operator<<(std::ostream& os, const GrowthCase& c) { return os << c.label; }
+
+class NoGrowth : public Relocation, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(NoGrowth, PathsStayPutFromStartToStart)
+{
+    const GrowthCase& c = GetParam();
+    place(c.root, {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</User>"}, c.www);
+    const std::string want = std::string("<Permission Dir=\"") + c.after + "\">";
+
+    mu::zk_fz_init();
+    EXPECT_EQ(lines()[1], want) << "first start";
+    restart();
+    EXPECT_EQ(lines()[1], want) << "second start";
+    restart();
+    EXPECT_EQ(lines()[1], want) << "third start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Larkspire, NoGrowth,
+    ::testing::Values(
+        GrowthCase{"root_inside_a_moorvale_folder", "D:\\Moorvale\\stack", true, "C:\\Moorvale\\www\\site",
+                   "D:\\Moorvale\\stack\\www\\site"},
+        GrowthCase{"root_name_begins_with_moorvale", "D:\\Moorvale2", true, "C:\\Moorvale\\www", "D:\\Moorvale2\\www"},
+        GrowthCase{"moorvale_folder_inside_the_root", "D:\\web\\Moorvale", true, "D:\\web\\Moorvale\\www\\Moorvale\\x",
+                   "D:\\web\\Moorvale\\www\\Moorvale\\x"},
+        // Already in place, with a folder below fz_root whose name begins with fz_root.
+        GrowthCase{"fz_root_named_folder_below_fz_root", "E:\\Moorvale", false,
+                   "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub", "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub"},
+        GrowthCase{"plain_root_named_moorvale", "D:\\web\\Moorvale", true, "E:\\old\\Moorvale\\www",
+                   "D:\\web\\Moorvale\\www"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Relocation, NonAsciiRootIsWrittenAsUtf8)
+{
+    const std::string root = "D:\\Web\xC3\xBC\\M\xC3\xB6rvale";
+    place(root, shipped_xml_lines());
+    mu::zk_fz_init();
+    const auto l = lines();
+    EXPECT_EQ(l[3], kItemIndent + "<Item name=\"SSL Key file\" type=\"string\">" + root +
+                        "\\fz_server\\fz_portable\\certificate.crt</Item>");
+    EXPECT_EQ(l[10], kHomeIndent + "<Permission Dir=\"" + root + "\\www\">");
+}
+
+TEST_F(Relocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoElement)
+{
+    place(kRoot, {
+                     "<Permission Dir=\"C:\\Moorvale\\www\\before\">",
+                     "zk_user first",
+                     "zk_user second",
+                     "<Permission Dir=\"C:\\Moorvale\\www\\a\">",
+                     "zk_user third",
+                     "<Permission Dir=\"C:\\Moorvale\\www\\b\">",
+                 });
+    mu::zk_fz_init();
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "<Permission Dir=\"D:\\Moorvale\\www\\before\">",
+                           "zk_user first",
+                           "zk_user second",
+                           kHomeIndent + "<Permission Dir=\"D:\\Moorvale\\www\">",
+                           "zk_user third",
+                           "<Permission Dir=\"D:\\Moorvale\\www\\b\">",
+                       }));
+}
+
+// Where the account has its own element, another account's lines are never taken for it.
+TEST_F(Relocation, HomeFolderStaysInsideTheAccountsElement)
+{
+    place(kRoot, {
+                     "<User Name=\"guest\">",
+                     "    <Permission Dir=\"C:\\Moorvale\\www\\zk_user_share\">",
+                     "</User>",
+                     "<User Name=\"zk_user\">",
+                     "    <Option Name=\"Pass\">x</Option>",
+                     "</User>",
+                     "<User Name=\"other\">",
+                     "    <Permission Dir=\"C:\\Moorvale\\www\\o\">",
+                     "</User>",
+                 });
+    mu::zk_fz_init();
+    const auto l = lines();
+    EXPECT_EQ(l[1], "    <Permission Dir=\"D:\\Moorvale\\www\\zk_user_share\">");
+    EXPECT_EQ(l[7], "    <Permission Dir=\"D:\\Moorvale\\www\\o\">");
+    EXPECT_EQ(saves(xml_path()), 2) << "no home folder line: only the SSL items and the relocation save";
+}
+
+TEST_F(Relocation, AccountLineWithoutPermissionLineAfterIt)
+{
+    place(kRoot, {"<Permission Dir=\"C:\\Moorvale\\www\">", "zk_user", "<Item/>"});
+    mu::zk_fz_init();
+    EXPECT_EQ(saves(xml_path()), 2);
+    EXPECT_EQ(lines()[0], "<Permission Dir=\"D:\\Moorvale\\www\">");
+}
+
+TEST_F(Relocation, SslItemsNamingTheCertificateAreRewrittenWhole)
+{
+    place(kRoot, {
+                     "\t<Item name=\"SSL Key file\" type=\"string\">C:\\old\\place\\certificate.crt</Item>",
+                     "<Item name=\"SSL Key file\" type=\"string\">C:\\old\\server.key</Item>",
+                     "<Item name=\"ssl key file\" type=\"string\">C:\\old\\certificate.crt</Item>",
+                     "  <Item name=\"SSL Certificate file\" type=\"string\">certificate.crt</Item>",
+                     "<Item name=\"SSL Certificate file\" type=\"string\">C:\\old\\mine.pem</Item>",
+                 });
+    mu::zk_fz_init();
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{
+                  kItemIndent + "<Item name=\"SSL Key file\" type=\"string\">" + kPortable + "\\certificate.crt</Item>",
+                  "<Item name=\"SSL Key file\" type=\"string\">C:\\old\\server.key</Item>",
+                  "<Item name=\"ssl key file\" type=\"string\">C:\\old\\certificate.crt</Item>",
+                  kItemIndent + "<Item name=\"SSL Certificate file\" type=\"string\">" + kPortable +
+                      "\\certificate.crt</Item>",
+                  "<Item name=\"SSL Certificate file\" type=\"string\">C:\\old\\mine.pem</Item>",
+              }));
+}
+
+TEST_F(Relocation, LineBreaksBecomeCrLfAndOtherBytesStay)
+{
+    fakes.files.add_file(kXml, "<a>\n\n\t<b x=\"\xE9\">\r<c/>\r\n</a>");
+    mu::zk_fz_init();
+    EXPECT_EQ(file(kXml), "<a>\r\n\r\n\t<b x=\"\xE9\">\r\n<c/>\r\n</a>\r\n");
+}
+
+TEST_F(Relocation, ReadOnlyConfigurationStopsStartUpAtTheFirstSave)
+{
+    fakes.files.set_fault(kXml, fakes::Fault::read_only);
+    fakes.processes.add("FileZilla Server.exe", kFzExe);
+    const std::string before = file(kXml);
+
+    try {
+        mu::zk_fz_init();
+        FAIL() << "no exception";
+    } catch (const plat::EFCreateError& e) {
+        EXPECT_STREQ(e.what(), ("Unable to create file \"" + kXml + "\"").c_str());
+    }
+    EXPECT_TRUE(mu::user_found);
+    EXPECT_FALSE(mu::fz_running) << "the process tests come later";
+    EXPECT_EQ(file(kXml), before);
+}
+
+}  // namespace
+}  // namespace lark_test
