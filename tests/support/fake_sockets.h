@@ -11,6 +11,7 @@ namespace fakes {
 class FakeSockets : public plat::Sockets {
 public:
     // Ports (as text, compared exactly) that some socket already holds: bind_listen_ok fails.
+    // It fails as well for an address that is not dotted IPv4 or a port that is not 0 to 65535.
     std::set<std::string> held_ports;
     // The recorded table of IPv4 TCP listeners, in the system's order.
     std::vector<plat::TcpListener> listeners;

@@ -51,6 +51,7 @@ MemoryFileSystem::Path MemoryFileSystem::parse(const std::string& path)
         }
     }
     flush();
+    p.folder_only = !text.empty() && text.back() == '\\' && p.parts.size() > 1;
     if (unc && !p.parts.empty()) p.parts.front() = "\\\\" + p.parts.front();
     for (const std::string& each : p.parts) {
         if (!p.key.empty()) p.key += '\\';
@@ -92,6 +93,7 @@ MemoryFileSystem::Node* MemoryFileSystem::find(const Path& p) const
         node = child(*node, part);
         if (!node) return nullptr;
     }
+    if (p.folder_only && !node->dir) return nullptr;
     return const_cast<Node*>(node);
 }
 
@@ -260,8 +262,10 @@ std::string MemoryFileSystem::read_file(const std::string& path)
     throw plat::EFOpenError(path, system_text(code));
 }
 
-std::uint32_t MemoryFileSystem::target_error(const Node* dir, const Node* file, bool creates_beside) const
+std::uint32_t MemoryFileSystem::target_error(const Path& p, const Node* dir, const Node* file,
+                                             bool creates_beside) const
 {
+    if (p.folder_only) return kErrorInvalidName;
     if (!dir) return kErrorPathNotFound;
     if (file && file->dir) return kErrorAccessDenied;
     if (file && fault_of(*file) == Fault::locked) return kErrorSharingViolation;
@@ -276,7 +280,7 @@ void MemoryFileSystem::write_file(const std::string& path, const std::string& by
     const Path p = parse(path);
     Node* dir = parent_dir(p);
     Node* file = dir ? child(*dir, p.parts.back()) : nullptr;
-    std::uint32_t code = target_error(dir, file, false);
+    std::uint32_t code = target_error(p, dir, file, false);
     if (code == 0) {
         // The file is created (or truncated) before the bytes go in, so a full disk leaves it empty.
         if (!file) file = make_child(*dir, p.parts.back(), false);
@@ -300,7 +304,7 @@ void MemoryFileSystem::replace_file(const std::string& path, const std::string& 
     Node* file = dir ? child(*dir, p.parts.back()) : nullptr;
     // The temporary file is made beside the target, so a folder that takes no new entries stops
     // the replacement of an existing file too.
-    std::uint32_t code = target_error(dir, file, true);
+    std::uint32_t code = target_error(p, dir, file, true);
     if (code == 0 && disk_full()) code = kErrorDiskFull;
     if (code == 0) {
         if (!file) file = make_child(*dir, p.parts.back(), false);
@@ -321,7 +325,7 @@ bool MemoryFileSystem::copy_file(const std::string& from, const std::string& to)
     Node* dir = parent_dir(p);
     Node* dest = dir ? child(*dir, p.parts.back()) : nullptr;
     const bool source_ok = source && !source->dir && fault_of(*source) != Fault::locked;
-    const bool dest_ok = dest != source && target_error(dir, dest, false) == 0;
+    const bool dest_ok = dest != source && target_error(p, dir, dest, false) == 0;
     if (source_ok && dest_ok) {
         if (disk_full()) {
             // The copy stops part way and Windows deletes the incomplete destination.

@@ -2,7 +2,8 @@
 // without regard to case) and fault injection.
 //
 // A path names one entry whatever its spelling: "c:/STACK//a.txt" and "C:\Stack\a.txt" are the
-// same file; "." and ".." components are resolved as Windows does. An entry keeps the spelling it
+// same file; "." and ".." components are resolved as Windows does, and a trailing separator
+// names only a folder. An entry keeps the spelling it
 // was created with, and stored paths are written with backslashes. Drive roots ("C:") always
 // exist. Listings run in the order the entries were created.
 //
@@ -79,6 +80,7 @@ private:
     struct Path {
         std::vector<std::string> parts;  // as written, without separators
         std::string key;                 // lower case, backslashes: the entry's identity
+        bool folder_only = false;        // written with a trailing separator: names no file
     };
 
     static Node folder_node()
@@ -101,7 +103,7 @@ private:
     Fault fault_of(const Node& node) const;
     bool create_denied(const Node& dir) const;
     // The system error code that stops a write of `file` (nullptr: a new file) in `dir`, or 0.
-    std::uint32_t target_error(const Node* dir, const Node* file, bool creates_beside) const;
+    std::uint32_t target_error(const Path& p, const Node* dir, const Node* file, bool creates_beside) const;
     bool disk_full() const { return writes_left_ == 0; }
     void count_write();
     void store(Node& file, const std::string& bytes);

@@ -12,6 +12,8 @@ constexpr std::uint32_t kErrorPathNotFound = 3;
 constexpr std::uint32_t kErrorAccessDenied = 5;
 constexpr std::uint32_t kErrorSharingViolation = 32;
 constexpr std::uint32_t kErrorDiskFull = 112;
+constexpr std::uint32_t kErrorInvalidName = 123;
+constexpr std::uint32_t kErrorUnableToRemoveReplaced = 1175;
 constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
 
 std::string system_text(std::uint32_t code);

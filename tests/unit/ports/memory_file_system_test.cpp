@@ -1,5 +1,6 @@
 // The in-memory file system's own rules: how paths name entries, the set-up calls, the log, the
-// write stamps and the faults it injects. What every FileSystem must do is in the contract suite.
+// write stamps and the faults only it can inject. What every FileSystem must do, locked and
+// read-only files included, is in the contract suite (contract_sides_test.cpp).
 #include <gtest/gtest.h>
 
 #include "errors.h"
@@ -28,15 +29,14 @@ TEST(MemoryFileSystem, EverySpellingOfAPathNamesTheSameEntry)
 {
     MemoryFileSystem fs;
     fs.add_file("C:\\Stack\\Conf\\httpd.CONF", "x");
-    for (const char* spelling :
-         {"C:\\Stack\\Conf\\httpd.CONF", "c:/stack/conf/HTTPD.conf", "C:\\\\Stack//Conf\\.\\httpd.conf",
-          "C:\\Stack\\other\\..\\Conf\\httpd.conf", "C:/Stack/Conf/httpd.conf/"}) {
+    for (const char* spelling : {"C:\\Stack\\Conf\\httpd.CONF", "c:/stack/conf/HTTPD.conf",
+                                 "C:\\\\Stack//Conf\\.\\httpd.conf", "C:\\Stack\\other\\..\\Conf\\httpd.conf"}) {
         SCOPED_TRACE(spelling);
         EXPECT_TRUE(fs.file_exists(spelling));
         EXPECT_EQ(fs.read_file(spelling), "x");
     }
     for (const char* other : {"C:\\Stack\\Conf\\httpd.conf2", "C:\\Stack\\Conf\\httpd", "D:\\Stack\\Conf\\httpd.conf",
-                              "C:\\Stack\\Conf\\httpd.conf\\x"}) {
+                              "C:\\Stack\\Conf\\httpd.conf\\x", "C:/Stack/Conf/httpd.conf/"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(fs.file_exists(other));
     }
@@ -108,43 +108,6 @@ TEST(MemoryFileSystem, WriteStampGrowsWithEveryWriteOfTheFile)
     fs.copy_file("C:\\a.txt", "C:\\b.txt");
     EXPECT_GT(fs.write_stamp("C:\\b.txt"), fs.write_stamp("C:\\a.txt")) << "the file time is not carried over";
     EXPECT_EQ(fs.write_stamp("C:\\none.txt"), 0u);
-}
-
-// What each fault lets through, operation by operation, with the reason Windows gives.
-TEST(MemoryFileSystem, FaultsBlockWhatTheHeaderSays)
-{
-    struct Case {
-        Fault fault;
-        bool readable;
-        std::uint32_t write_code;  // write_file / replace_file
-    };
-    for (const Case& c : {Case{Fault::locked, false, fakes::kErrorSharingViolation},
-                          Case{Fault::read_only, true, fakes::kErrorAccessDenied}}) {
-        SCOPED_TRACE(static_cast<int>(c.fault));
-        MemoryFileSystem fs;
-        fs.add_file("C:\\s\\f.txt", "old");
-        fs.add_file("C:\\s\\other.txt", "other");
-        fs.set_fault("c:/S/F.TXT", c.fault);
-        const std::string write_error = "Unable to create file \"C:\\s\\f.txt\": " + fakes::system_text(c.write_code);
-
-        if (c.readable) {
-            EXPECT_EQ(fs.read_file("C:\\s\\f.txt"), "old");
-        } else {
-            EXPECT_EQ(error_of<plat::EFOpenError>([&] { fs.read_file("C:\\s\\f.txt"); }),
-                      "Unable to open file \"C:\\s\\f.txt\": " + fakes::system_text(fakes::kErrorSharingViolation));
-        }
-        EXPECT_EQ(fs.copy_file("C:\\s\\f.txt", "C:\\s\\copy.txt"), c.readable);
-        for (auto write : {&MemoryFileSystem::write_file, &MemoryFileSystem::replace_file}) {
-            EXPECT_EQ(error_of<plat::EFCreateError>([&] { (fs.*write)("C:\\s\\f.txt", "new"); }), write_error);
-        }
-        EXPECT_FALSE(fs.copy_file("C:\\s\\other.txt", "C:\\s\\f.txt"));
-        EXPECT_FALSE(fs.delete_directory("C:\\s", false));
-        EXPECT_EQ(fs.bytes("C:\\s\\f.txt"), "old");
-
-        fs.set_fault("C:\\s\\f.txt", Fault::none);
-        fs.write_file("C:\\s\\f.txt", "new");
-        EXPECT_EQ(fs.bytes("C:\\s\\f.txt"), "new");
-    }
 }
 
 TEST(MemoryFileSystem, DiskFillsAfterTheGivenNumberOfWrites)
