@@ -10,7 +10,7 @@ namespace {
 const std::string kHomeIndent(16, ' ');
 const std::string kItemIndent(8, ' ');
 
-class Relocation : public LarkspireTest {
+class LarkspireRelocation : public LarkspireTest {
 protected:
     // Larkspire in <root>\fz_server, with that tree's server configuration.
     void place(const std::string& root, const std::vector<std::string>& xml, bool www = true)
@@ -33,7 +33,7 @@ protected:
     std::string root_ = kRoot;
 };
 
-TEST_F(Relocation, ShippedConfigurationFollowsTheTree)
+TEST_F(LarkspireRelocation, ShippedConfigurationFollowsTheTree)
 {
     mu::zk_fz_init();
 
@@ -47,14 +47,14 @@ TEST_F(Relocation, ShippedConfigurationFollowsTheTree)
     EXPECT_TRUE(mu::user_found);
 }
 
-TEST_F(Relocation, HomeFolderIsTheRootsWwwWhateverTheLineHeld)
+TEST_F(LarkspireRelocation, HomeFolderIsTheRootsWwwWhateverTheLineHeld)
 {
     place("D:\\web\\Moorvale", {"<User Name=\"zk_user\">", "\t<Permission Dir=\"X:\\any\\where\" >", "</User>"});
     mu::zk_fz_init();
     EXPECT_EQ(lines()[1], kHomeIndent + "<Permission Dir=\"D:\\web\\Moorvale\\www\">");
 }
 
-TEST_F(Relocation, WithoutWwwEverythingMovesIntoFzRoot)
+TEST_F(LarkspireRelocation, WithoutWwwEverythingMovesIntoFzRoot)
 {
     place("D:\\web\\Moorvale",
           {"<User Name=\"zk_user\">", "<Permission Dir=\"C:\\Moorvale\\www\">", "</User>", "<User Name=\"guest\">",
@@ -68,7 +68,7 @@ TEST_F(Relocation, WithoutWwwEverythingMovesIntoFzRoot)
     EXPECT_EQ(l[5], "    <Permission Dir=\"E:\\old\\Moorvale\\x\">") << "no fz_root in it";
 }
 
-TEST_F(Relocation, PermissionPathsMoveByTheirLastMoorvale)
+TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
 {
     place("D:\\web\\Moorvale", {
                                    "<Permission Dir=\"E:\\old\\Moorvale\\www\\site\">",
@@ -99,7 +99,7 @@ struct GrowthCase {
 
 std::ostream& operator<<(std::ostream& os, const GrowthCase& c) { return os << c.label; }
 
-class NoGrowth : public Relocation, public ::testing::WithParamInterface<GrowthCase> {};
+class NoGrowth : public LarkspireRelocation, public ::testing::WithParamInterface<GrowthCase> {};
 
 TEST_P(NoGrowth, PathsStayPutFromStartToStart)
 {
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "D:\\web\\Moorvale\\www"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Relocation, NonAsciiRootIsWrittenAsUtf8)
+TEST_F(LarkspireRelocation, NonAsciiRootIsWrittenAsUtf8)
 {
     const std::string root = "D:\\Web\xC3\xBC\\M\xC3\xB6rvale";
     place(root, shipped_xml_lines());
@@ -141,7 +141,7 @@ TEST_F(Relocation, NonAsciiRootIsWrittenAsUtf8)
     EXPECT_EQ(l[10], kHomeIndent + "<Permission Dir=\"" + root + "\\www\">");
 }
 
-TEST_F(Relocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoElement)
+TEST_F(LarkspireRelocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoElement)
 {
     place(kRoot, {
                      "<Permission Dir=\"C:\\Moorvale\\www\\before\">",
@@ -163,7 +163,7 @@ TEST_F(Relocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoElement)
 }
 
 // Where the account has its own element, another account's lines are never taken for it.
-TEST_F(Relocation, HomeFolderStaysInsideTheAccountsElement)
+TEST_F(LarkspireRelocation, HomeFolderStaysInsideTheAccountsElement)
 {
     place(kRoot, {
                      "<User Name=\"guest\">",
@@ -183,7 +183,7 @@ TEST_F(Relocation, HomeFolderStaysInsideTheAccountsElement)
     EXPECT_EQ(saves(xml_path()), 2) << "no home folder line: only the SSL items and the relocation save";
 }
 
-TEST_F(Relocation, AccountLineWithoutPermissionLineAfterIt)
+TEST_F(LarkspireRelocation, AccountLineWithoutPermissionLineAfterIt)
 {
     place(kRoot, {"<Permission Dir=\"C:\\Moorvale\\www\">", "zk_user", "<Item/>"});
     mu::zk_fz_init();
@@ -191,7 +191,7 @@ TEST_F(Relocation, AccountLineWithoutPermissionLineAfterIt)
     EXPECT_EQ(lines()[0], "<Permission Dir=\"D:\\Moorvale\\www\">");
 }
 
-TEST_F(Relocation, SslItemsNamingTheCertificateAreRewrittenWhole)
+TEST_F(LarkspireRelocation, SslItemsNamingTheCertificateAreRewrittenWhole)
 {
     place(kRoot, {
                      "\t<Item name=\"SSL Key file\" type=\"string\">C:\\old\\place\\certificate.crt</Item>",
@@ -212,14 +212,14 @@ TEST_F(Relocation, SslItemsNamingTheCertificateAreRewrittenWhole)
               }));
 }
 
-TEST_F(Relocation, LineBreaksBecomeCrLfAndOtherBytesStay)
+TEST_F(LarkspireRelocation, LineBreaksBecomeCrLfAndOtherBytesStay)
 {
     fakes.files.add_file(kXml, "<a>\n\n\t<b x=\"\xE9\">\r<c/>\r\n</a>");
     mu::zk_fz_init();
     EXPECT_EQ(file(kXml), "<a>\r\n\r\n\t<b x=\"\xE9\">\r\n<c/>\r\n</a>\r\n");
 }
 
-TEST_F(Relocation, ReadOnlyConfigurationStopsStartUpAtTheFirstSave)
+TEST_F(LarkspireRelocation, ReadOnlyConfigurationStopsStartUpAtTheFirstSave)
 {
     fakes.files.set_fault(kXml, fakes::Fault::read_only);
     fakes.processes.add("FileZilla Server.exe", kFzExe);

@@ -9,7 +9,7 @@ namespace {
 
 using fakes::UiEvent;
 
-class SaveChanges : public LarkspireTest {
+class LarkspireSave : public LarkspireTest {
 protected:
     void save() { click(win().Btn_save_user); }
 
@@ -26,7 +26,7 @@ protected:
     std::vector<std::string> xml_lines() { return plat::split_lines(file(kXml)); }
 };
 
-TEST_F(SaveChanges, OnlyThePort)
+TEST_F(LarkspireSave, OnlyThePort)
 {
     start_clean();
     const auto xml_before = xml_lines();
@@ -44,7 +44,7 @@ TEST_F(SaveChanges, OnlyThePort)
     EXPECT_TRUE(ui.events.empty()) << "no message on success";
 }
 
-TEST_F(SaveChanges, PortItemNamingAnotherPortChangesNothing)
+TEST_F(LarkspireSave, PortItemNamingAnotherPortChangesNothing)
 {
     auto xml = shipped_xml_lines();
     xml[2] = "        <Item name=\"Serverports\" type=\"string\">9999</Item>";
@@ -61,7 +61,7 @@ TEST_F(SaveChanges, PortItemNamingAnotherPortChangesNothing)
     EXPECT_EQ(mu::old_ftp_port, "21");
 }
 
-TEST_F(SaveChanges, NameThenPasswordEachSavedOnceAndASecondPressDoesNothing)
+TEST_F(LarkspireSave, NameThenPasswordEachSavedOnceAndASecondPressDoesNothing)
 {
     start_clean();
     win().LB_set_user_name->set_text("anna");
@@ -90,7 +90,7 @@ struct DigestCase {
     const char* digest;
 };
 
-class PasswordDigest : public SaveChanges, public ::testing::WithParamInterface<DigestCase> {};
+class PasswordDigest : public LarkspireSave, public ::testing::WithParamInterface<DigestCase> {};
 
 TEST_P(PasswordDigest, ReplacesTheOldDigestInsideItsLine)
 {
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Larkspire, PasswordDigest,
                                            DigestCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
                                            DigestCase{"p\xC3\xA4ssw\xC3\xB6rd", "12841e4ba5e37d2fbfc78458c6714ade"}));
 
-TEST_F(SaveChanges, RefusedWhileTheServerIsFlaggedRunning)
+TEST_F(LarkspireSave, RefusedWhileTheServerIsFlaggedRunning)
 {
     start_clean();
     mu::fz_running = true;
@@ -129,7 +129,7 @@ TEST_F(SaveChanges, RefusedWhileTheServerIsFlaggedRunning)
 }
 
 // Inside a start wait the server is already flagged running; inside a stop wait no longer.
-TEST_F(SaveChanges, FromInsideTheServersWaits)
+TEST_F(LarkspireSave, FromInsideTheServersWaits)
 {
     fakes.files.add_file(kIni, "[TIMERS]\r\nFZ_StartSafetyTime=1\r\nFZ_StopSafetyTime=1\r\n");
     start_clean();
@@ -157,7 +157,7 @@ TEST_F(SaveChanges, FromInsideTheServersWaits)
     EXPECT_EQ(xml_lines()[2], "        <Item name=\"Serverports\" type=\"string\">2121</Item>");
 }
 
-TEST_F(SaveChanges, SectionFtpIsAddedWhenMissing)
+TEST_F(LarkspireSave, SectionFtpIsAddedWhenMissing)
 {
     fakes.files.add_file(kIni, "[TIMERS]\r\nFZ_StartSafetyTime=30\r\n");
     start_clean();
@@ -168,7 +168,7 @@ TEST_F(SaveChanges, SectionFtpIsAddedWhenMissing)
     EXPECT_EQ(file(kIni), "[TIMERS]\r\nFZ_StartSafetyTime=30\r\n\r\n[FTP]\r\nFTP_port=2121\r\n");
 }
 
-TEST_F(SaveChanges, ExistingKeysAreReplacedInPlace)
+TEST_F(LarkspireSave, ExistingKeysAreReplacedInPlace)
 {
     fakes.files.add_file(kIni,
                          "[FTP]\r\nftp_port = 21\r\nAccount_Name=zk_user\r\n\r\n[TIMERS]\r\nFZ_StartSafetyTime=30\r\n");
@@ -192,7 +192,7 @@ struct FailureCase {
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.label; }
 
-class SaveFailure : public SaveChanges, public ::testing::WithParamInterface<FailureCase> {};
+class SaveFailure : public LarkspireSave, public ::testing::WithParamInterface<FailureCase> {};
 
 // What earlier blocks saved stays saved; the failing block and the later ones change nothing.
 TEST_P(SaveFailure, StopsAtTheFailingBlock)
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Larkspire, SaveFailure,
 
 // Another account listed first shares the password and names the account in a path: neither
 // the name nor the password change may touch it.
-TEST_F(SaveChanges, ChangesStayInsideTheAccountsElement)
+TEST_F(LarkspireSave, ChangesStayInsideTheAccountsElement)
 {
     const std::vector<std::string> guest = {
         "        <User Name=\"guest\">",
@@ -265,7 +265,7 @@ TEST_F(SaveChanges, ChangesStayInsideTheAccountsElement)
     EXPECT_EQ(l[12], "            <Option Name=\"Pass\">900150983cd24fb0d6963f7d28e17f72</Option>");
 }
 
-TEST_F(SaveChanges, ShortNameChangesOnlyTheNameItself)
+TEST_F(LarkspireSave, ShortNameChangesOnlyTheNameItself)
 {
     fakes.files.add_file(kIni, "[FTP]\r\nAccount_Name=U\r\n");
     auto xml = shipped_xml_lines();
@@ -280,7 +280,7 @@ TEST_F(SaveChanges, ShortNameChangesOnlyTheNameItself)
     EXPECT_EQ(file(kIni), "[FTP]\r\nAccount_Name=admin\r\n");
 }
 
-TEST_F(SaveChanges, WithoutElementsTheFirstLineHoldingTheNameCounts)
+TEST_F(LarkspireSave, WithoutElementsTheFirstLineHoldingTheNameCounts)
 {
     fakes.files.add_file(kXml, crlf({"<Item name=\"Serverports\" type=\"string\">21</Item>", "account zk_user zk_user",
                                      "zk_user", "pass " + kDefaultDigest}));
@@ -297,7 +297,7 @@ TEST_F(SaveChanges, WithoutElementsTheFirstLineHoldingTheNameCounts)
 
 // Without the account in the file its edits are empty: only the port is saved, and another
 // account's password digest is left alone.
-TEST_F(SaveChanges, AccountNotFoundSavesOnlyThePort)
+TEST_F(LarkspireSave, AccountNotFoundSavesOnlyThePort)
 {
     const std::vector<std::string> xml = {
         "<Item name=\"Serverports\" type=\"string\">21</Item>",
