@@ -1,0 +1,104 @@
+// The native peers of a form and its components: one top-level window per form, one child
+// window per component (a native button, edit or static, or a window of our own classes for
+// group boxes, panels, images and bevels), made from the form's component table.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "picture.h"
+#include "widgets.h"
+#include "window.h"
+
+namespace win32::ui {
+
+// What every form of the program shares.
+struct UiContext {
+    HFONT font = nullptr;  // the default GUI font at the screen's density
+    int dpi = 96;          // the screen's pixels per inch
+    bool scaled = false;   // the application scales forms laid out at another density
+    // The window of the application's main form, once it exists.
+    HWND main_window = nullptr;
+};
+
+class FormWindow;
+
+class ControlWindow final : public Window, public plat::ControlPeer {
+public:
+    // bounds and label_bounds: in pixels, in the parent's client area.
+    ControlWindow(FormWindow& form, plat::Control& control, HWND parent, plat::Rect bounds, plat::Rect label_bounds);
+    ~ControlWindow() override;
+
+    plat::Control& control() const { return control_; }
+    HWND label() const { return label_.get(); }
+
+    // plat::ControlPeer
+    void caption_changed() override;
+    void enabled_changed() override;
+    void color_changed() override;
+    void visible_changed() override;
+    void focus() override;
+
+    void command(WORD notification) override;
+
+protected:
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    static LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                           DWORD_PTR self);
+    LRESULT edit_char(WPARAM wparam, LPARAM lparam);
+    void size_label_to_text();
+    void paint_group(HDC dc, const RECT& client);
+
+    FormWindow& form_;
+    plat::Control& control_;
+    unique_hwnd label_;  // a labeled edit's label
+    Picture picture_;
+    bool subclassed_ = false;
+};
+
+class FormWindow final : public Window, public plat::FormPeer {
+public:
+    FormWindow(plat::Form& form, UiContext& context, HWND owner);
+    ~FormWindow() override;
+
+    plat::Form& form() const { return form_; }
+    UiContext& context() const { return context_; }
+    // A length of the form's table in screen pixels.
+    int scale(int design) const { return ::MulDiv(design, scale_num_, scale_den_); }
+
+    // Positions (first time, or centred ones every time) and shows the window.
+    void show();
+    void hide();
+    // While shown modally: the windows disabled for it, enabled again when it hides.
+    void begin_modal(std::vector<HWND> disabled) { disabled_for_modal_ = std::move(disabled); }
+    void end_modal();
+
+    // plat::FormPeer
+    void caption_changed() override;
+    void visible_changed() override;
+    void window_state_changed() override;
+    void active_control_changed() override;
+
+protected:
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    void create_children(const plat::Control* parent, HWND parent_hwnd);
+    void place();
+    void focus_first();
+
+    plat::Form& form_;
+    UiContext& context_;
+    int scale_num_ = 1, scale_den_ = 1;
+    DWORD style_ = 0, ex_style_ = 0;
+    bool placed_ = false;
+    HWND saved_focus_ = nullptr;
+    std::vector<std::unique_ptr<ControlWindow>> controls_;
+    std::vector<HWND> disabled_for_modal_;
+};
+
+}  // namespace win32::ui

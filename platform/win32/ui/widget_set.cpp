@@ -1,0 +1,220 @@
+// The native widget set: the forms' windows, the message loop with dialog keyboard handling,
+// modal forms, and the program's message boxes and exception dialog.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <memory>
+#include <vector>
+
+#include "dialogs.h"
+#include "form_window.h"
+#include "handles.h"
+#include "system_error.h"
+#include "win32_platform.h"
+#include "window.h"
+
+namespace win32 {
+
+namespace {
+
+using ui::FormWindow;
+
+class NativeWidgetSet final : public plat::WidgetSet {
+public:
+    NativeWidgetSet() = default;
+    ~NativeWidgetSet() override
+    {
+        // Owned forms (the About box) before the main form that owns them.
+        while (!forms_.empty()) forms_.pop_back();
+        if (com_initialized_) ::CoUninitialize();
+    }
+
+    void initialize(plat::Application& app) override
+    {
+        app_ = &app;
+        // WIC, which decodes the pictures, is a COM library.
+        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        com_initialized_ = SUCCEEDED(hr);
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+        if (!::InitCommonControlsEx(&icc)) throw_os_error(::GetLastError());
+
+        context_.dpi = ui::screen_dpi();
+        // The default GUI font, at the screen's density.
+        LOGFONTW lf{};
+        if (!::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf)) throw_os_error(::GetLastError());
+        lf.lfHeight = ::MulDiv(lf.lfHeight, context_.dpi, 96);
+        font_.reset(::CreateFontIndirectW(&lf));
+        if (!font_) throw_os_error(::GetLastError());
+        context_.font = font_.get();
+
+        // The program's icon becomes the icon of its windows; a program without one keeps the
+        // system's default.
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        big_icon_.reset(
+            static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                            ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+        small_icon_.reset(
+            static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                            ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+        ui::register_window_classes(big_icon_.get(), small_icon_.get());
+    }
+
+    void form_created(plat::Form& form) override
+    {
+        // A window that cannot be made leaves the form headless; the person learns why.
+        try {
+            context_.scaled = app_ && app_->scaled;
+            const bool is_main = app_ && app_->main_form() == &form;
+            // Other forms are owned by the main window: they stay above it and get no taskbar button.
+            auto window = std::make_unique<FormWindow>(form, context_, is_main ? nullptr : context_.main_window);
+            if (is_main) context_.main_window = window->hwnd();
+            forms_.push_back(std::move(window));
+        } catch (const std::exception& e) {
+            if (app_) app_->handle_exception(e);
+        }
+    }
+
+    void show_form(plat::Form& form) override
+    {
+        if (FormWindow* w = window_of(form)) w->show();
+    }
+
+    void hide_form(plat::Form& form) override
+    {
+        if (FormWindow* w = window_of(form)) w->hide();
+    }
+
+    void show_modal(plat::Form& form) override
+    {
+        FormWindow* modal = window_of(form);
+        if (!modal) return;
+        // Every other window of the program stays disabled while the modal form is up.
+        std::vector<HWND> disabled;
+        for (const auto& w : forms_) {
+            if (w.get() != modal && ::IsWindowVisible(w->hwnd()) && ::IsWindowEnabled(w->hwnd())) {
+                static_cast<void>(::EnableWindow(w->hwnd(), FALSE));  // answers the previous state
+                disabled.push_back(w->hwnd());
+            }
+        }
+        modal->begin_modal(std::move(disabled));
+        if (!::IsWindowVisible(modal->hwnd())) modal->show();
+        while (form.visible() && !quit_) {
+            if (!next_message()) break;
+        }
+        modal->end_modal();
+    }
+
+    void run_loop(plat::Application&) override
+    {
+        while (!quit_) {
+            if (!next_message()) break;
+        }
+    }
+
+    void process_messages() override
+    {
+        MSG msg;
+        while (!quit_ && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit_ = true;
+                ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loops further out
+                break;
+            }
+            deliver(msg);
+        }
+    }
+
+    void quit() override
+    {
+        quit_ = true;
+        ::PostQuitMessage(0);  // wakes the loop waiting in GetMessageW
+    }
+
+    void minimize_app() override
+    {
+        if (context_.main_window) static_cast<void>(::ShowWindow(context_.main_window, SW_MINIMIZE));
+    }
+
+    void message_box(const std::string& caption, const std::string& text) override
+    {
+        ui::show_message_box(dialog_owner(), caption, text, plat::DlgType::custom);
+    }
+
+    void message_dialog(const std::string& caption, const std::string& text, plat::DlgType type) override
+    {
+        ui::show_message_box(dialog_owner(), caption, text, type);
+    }
+
+    plat::ExceptionAnswer exception_dialog(const std::string& caption, const std::string& text,
+                                           plat::ExceptionStyle style) override
+    {
+        return ui::show_exception_dialog(dialog_owner(), caption, text, style);
+    }
+
+    [[noreturn]] void halt(int exit_code) override { ::ExitProcess(static_cast<UINT>(exit_code)); }
+
+private:
+    FormWindow* window_of(const plat::Form& form) const
+    {
+        for (const auto& w : forms_) {
+            if (&w->form() == &form) return w.get();
+        }
+        return nullptr;
+    }
+
+    bool is_form_window(HWND hwnd) const
+    {
+        for (const auto& w : forms_) {
+            if (w->hwnd() == hwnd) return true;
+        }
+        return false;
+    }
+
+    // The window a box belongs to: the active one of this thread, else the visible main window.
+    HWND dialog_owner() const
+    {
+        if (HWND active = ::GetActiveWindow()) return active;
+        if (context_.main_window && ::IsWindowVisible(context_.main_window)) return context_.main_window;
+        return nullptr;
+    }
+
+    // Waits for one message and delivers it; false once the quit message came.
+    bool next_message()
+    {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) throw_os_error(::GetLastError());
+        if (got == 0) {
+            quit_ = true;
+            ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loops further out
+            return false;
+        }
+        deliver(msg);
+        return true;
+    }
+
+    void deliver(MSG& msg)
+    {
+        // The dialog keyboard interface (Tab, Shift+Tab, arrows) in our forms.
+        HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && is_form_window(root) && ::IsDialogMessageW(root, &msg)) return;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+
+    plat::Application* app_ = nullptr;
+    ui::UiContext context_;
+    unique_hfont font_;
+    unique_hicon big_icon_, small_icon_;
+    bool com_initialized_ = false;
+    bool quit_ = false;
+    std::vector<std::unique_ptr<FormWindow>> forms_;
+};
+
+}  // namespace
+
+std::unique_ptr<plat::WidgetSet> make_widget_set() { return std::make_unique<NativeWidgetSet>(); }
+
+}  // namespace win32

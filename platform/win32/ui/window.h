@@ -1,0 +1,60 @@
+// The base of every native window the widget set makes: the one window procedure of our own
+// classes, which finds its object once (at WM_NCCREATE) and hands every message to it, and the
+// routing of the notifications that native child controls send to their parent.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32::ui {
+
+// Our own window classes (forms, group boxes, panels, images, bevels).
+inline constexpr const wchar_t* form_class = L"BrkForm";
+inline constexpr const wchar_t* group_box_class = L"BrkGroupBox";
+inline constexpr const wchar_t* panel_class = L"BrkPanel";
+inline constexpr const wchar_t* image_class = L"BrkImage";
+inline constexpr const wchar_t* bevel_class = L"BrkBevel";
+
+// Registers the classes above; forms get the program icon. Raises EOSError on failure.
+void register_window_classes(HICON big_icon, HICON small_icon);
+
+class Window {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Destroys the window; from then on its messages no longer reach this object.
+    virtual ~Window();
+
+    HWND hwnd() const { return hwnd_; }
+    // The object of a window made by create() or attach(), or nullptr.
+    static Window* from_hwnd(HWND hwnd);
+
+    // A notification (WM_COMMAND) from this window, which is a native child control.
+    virtual void command(WORD /*notification*/) {}
+
+protected:
+    // Makes a window of one of our own classes; raises EOSError on failure.
+    void create(DWORD ex_style, const wchar_t* window_class, const std::wstring& text, DWORD style, int x, int y,
+                int width, int height, HWND parent, int id);
+    // Takes ownership of a native control made with CreateWindowExW (raises EOSError when it is
+    // null), so that its notifications find this object.
+    void attach(HWND hwnd);
+
+    // A message for a window of our own classes. The default routes the notifications of
+    // native child controls to their objects and leaves the rest to DefWindowProcW.
+    virtual LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+
+private:
+    friend void register_window_classes(HICON big_icon, HICON small_icon);
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+    HWND hwnd_ = nullptr;
+    bool own_class_ = false;
+};
+
+// The screen's pixels per inch (vertical), as GDI reports it to this process.
+int screen_dpi();
+
+}  // namespace win32::ui

@@ -1,0 +1,191 @@
+// End-to-end smoke tests: each program starts in a stack tree of its own, its window opens with
+// every component where the form table puts it, the captions no refresh changes are there, the
+// About box opens centred over the main window and closes, and closing the main window ends the
+// program. Screenshots of the three windows go to the build's screenshots/ folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "ui_driver.h"
+
+namespace {
+
+// A component's place in the form's client area, at the form's design density.
+struct Expected {
+    int id;
+    const char* name;
+    int left, top, width, height;  // width 0: a label that sizes itself to its text
+    const char* caption;           // nullptr: not checked (a refresh may change it)
+};
+
+int screen_dpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+int scaled(int design, int dpi, int design_ppi)
+{
+    return static_cast<int>(std::lround(static_cast<double>(design) * dpi / design_ppi));
+}
+
+// Every component of the table at its place (±1 pixel of rounding when scaled) and visible,
+// with the captions the table fixes.
+void expect_layout(HWND top, const std::vector<Expected>& table, int dpi, int design_ppi)
+{
+    const int tolerance = dpi == design_ppi ? 0 : 1;
+    for (const Expected& e : table) {
+        SCOPED_TRACE(std::string(e.name) + " (id " + std::to_string(e.id) + ")");
+        const auto c = uidrv::control(top, e.id);
+        ASSERT_TRUE(c.has_value());
+        EXPECT_TRUE(c->visible);
+        EXPECT_NEAR(c->bounds.left, scaled(e.left, dpi, design_ppi), tolerance);
+        EXPECT_NEAR(c->bounds.top, scaled(e.top, dpi, design_ppi), tolerance);
+        if (e.width > 0) {
+            EXPECT_NEAR(c->bounds.width, scaled(e.width, dpi, design_ppi), tolerance);
+            EXPECT_NEAR(c->bounds.height, scaled(e.height, dpi, design_ppi), tolerance);
+        } else {
+            // Sized to its text: one line of text or more, never wrapped into nothing.
+            EXPECT_GT(c->bounds.width, 0);
+            EXPECT_GT(c->bounds.height, 0);
+        }
+        if (e.caption) {
+            EXPECT_EQ(c->text, e.caption);
+        }
+    }
+}
+
+void expect_client_size(HWND top, int width, int height, int dpi, int design_ppi)
+{
+    const int tolerance = dpi == design_ppi ? 0 : 1;
+    const uidrv::Bounds client = uidrv::client_size(top);
+    EXPECT_NEAR(client.width, scaled(width, dpi, design_ppi), tolerance);
+    EXPECT_NEAR(client.height, scaled(height, dpi, design_ppi), tolerance);
+}
+
+POINT centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+void screenshot(HWND window, const std::string& name)
+{
+    const std::string file = uidrv::screenshot_folder() + "\\" + name;
+    EXPECT_NO_THROW(uidrv::save_screenshot(file, window)) << file;
+}
+
+// Halvorn's main window at 120 pixels per inch; group box children at their place in the
+// window (the group's place + its client inset of 2 at the sides, 23 at the top + their own).
+const std::vector<Expected> halvorn_main = {
+    {1001, "GB_apache", 10, 110, 419, 71, nullptr},
+    {1002, "Btn_apache_install_uninstall", 24, 141, 150, 31, nullptr},
+    {1003, "P_apache_install_indicator", 178, 144, 22, 22, nullptr},
+    {1004, "Btn_apache_start_stop", 238, 141, 150, 31, nullptr},
+    {1005, "P_apache_start_indicator", 393, 144, 22, 22, nullptr},
+    {1006, "GB_mysql", 10, 200, 419, 71, nullptr},
+    {1007, "Btn_mysql_install_uninstall", 24, 231, 150, 31, nullptr},
+    {1008, "P_mysql_install_indicator", 178, 234, 22, 22, nullptr},
+    {1009, "Btn_mysql_start_stop", 238, 231, 150, 31, nullptr},
+    {1010, "P_mysql_start_indicator", 393, 234, 22, 22, nullptr},
+    {1011, "Image1", 12, 19, 165, 68, nullptr},
+    {1012, "GroupBox1", 190, 8, 239, 80, "Test and Information"},
+    {1013, "Button2", 391, 61, 25, 25, "?"},
+    {1014, "Button1", 322, 31, 64, 25, "About"},
+    {1015, "Btn_apache_service_test", 194, 61, 191, 25, "Apache service test"},
+};
+
+const std::vector<Expected> halvorn_about = {
+    {1101, "Image1", 20, 10, 165, 68, nullptr},  {1102, "Label1", 225, 28, 0, 0, nullptr},
+    {1103, "Label2", 20, 88, 0, 0, nullptr},     {1104, "Label4", 195, 336, 0, 0, "---oOo---"},
+    {1105, "Bevel1", 200, 10, 240, 68, nullptr},
+};
+
+// Larkspire's window in screen pixels; the user group's client inset is 2 at the sides and 16
+// at the top. A labeled edit's label has the edit's id + 100.
+const std::vector<Expected> larkspire_main = {
+    {2001, "GB_config_user", 16, 14, 282, 73, "Pre-configured User"},
+    {2002, "LB_set_user_name", 26, 54, 128, 23, nullptr},
+    {2102, "LB_set_user_name label", 26, 36, 128, 15, "Change user name"},
+    {2003, "LB_set_user_password", 162, 54, 128, 23, nullptr},
+    {2103, "LB_set_user_password label", 162, 36, 128, 15, "Change user password"},
+    {2004, "Btn_fz_start_stop", 161, 136, 104, 25, nullptr},
+    {2005, "Btn_fzi_start_stop", 24, 136, 104, 25, nullptr},
+    {2006, "Btn_save_user", 161, 96, 104, 25, "Save changes"},
+    {2007, "Label1", 24, 101, 0, 0, "Change port"},
+    {2008, "Ed_port", 104, 98, 48, 23, nullptr},
+    {2009, "Panel_fz_start_stop_indicator", 273, 142, 15, 15, nullptr},
+    {2010, "Panel_fzi_start_stop_indicator", 136, 141, 15, 15, nullptr},
+};
+
+TEST(HalvornWindow, LaysOutBothFormsOpensAboutAndEndsOnClose)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    const HWND main = app.wait_window("Brackwell Service");
+    const int dpi = screen_dpi();
+
+    expect_client_size(main, 442, 285, dpi, 120);
+    expect_layout(main, halvorn_main, dpi, 120);
+    // Centred on the screen.
+    const POINT c = centre(uidrv::window_rect(main));
+    EXPECT_NEAR(c.x, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR(c.y, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    screenshot(main, "halvorn-main.png");
+
+    // The About box, twice: the same texts each time, modal while it is up.
+    std::string first_texts;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("About, opening " + std::to_string(round + 1));
+        uidrv::click(uidrv::control(main, 1014)->hwnd);
+        const HWND about = app.wait_window("About");
+        expect_client_size(about, 455, 375, dpi, 120);
+        expect_layout(about, halvorn_about, dpi, 120);
+        const POINT a = centre(uidrv::window_rect(about)), m = centre(uidrv::window_rect(main));
+        EXPECT_NEAR(a.x, m.x, 1);
+        EXPECT_NEAR(a.y, m.y, 1);
+        EXPECT_FALSE(::IsWindowEnabled(main)) << "the main window must wait for the About box";
+        const std::string texts = uidrv::control(about, 1102)->text + "|" + uidrv::control(about, 1103)->text;
+        EXPECT_FALSE(uidrv::control(about, 1102)->text.empty());
+        EXPECT_FALSE(uidrv::control(about, 1103)->text.empty());
+        if (round == 0) {
+            first_texts = texts;
+            screenshot(about, "halvorn-about.png");
+        } else {
+            EXPECT_EQ(texts, first_texts);
+        }
+        uidrv::close_window(about);
+        EXPECT_TRUE(uidrv::wait_until([&] { return !::IsWindowVisible(about) && ::IsWindowEnabled(main); }, 5000));
+        EXPECT_TRUE(app.running()) << "closing the About box must not end the program";
+    }
+
+    uidrv::close_window(main);
+    const auto code = app.wait_exit();
+    ASSERT_TRUE(code.has_value()) << "Halvorn still runs after its window was closed";
+    EXPECT_EQ(*code, 0u);
+}
+
+TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
+{
+    uidrv::StackTree stack;
+    stack.add_larkspire(uidrv::FtpSetup{});
+    uidrv::Program app = uidrv::Program::launch(stack.larkspire_exe());
+    const HWND main = app.wait_window("Kestrane FileZilla Controller");
+    const int dpi = screen_dpi();
+
+    // Laid out in screen pixels: never scaled, at its designed place.
+    const RECT r = uidrv::window_rect(main);
+    EXPECT_EQ(r.left, 503);
+    EXPECT_EQ(r.top, 165);
+    expect_client_size(main, 318, 175, dpi, dpi);
+    expect_layout(main, larkspire_main, dpi, dpi);
+    screenshot(main, "larkspire-main.png");
+
+    uidrv::close_window(main);
+    const auto code = app.wait_exit();
+    ASSERT_TRUE(code.has_value()) << "Larkspire still runs after its window was closed";
+    EXPECT_EQ(*code, 0u);
+}
+
+}  // namespace
