@@ -1,9 +1,8 @@
 // The real file system port against real files in a temporary folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <thread>
+#include <vector>
 
 #include "errors.h"
 #include "system_error.h"
@@ -33,151 +32,41 @@ void set_attributes(const std::string& path, DWORD attributes)
     ASSERT_TRUE(::SetFileAttributesW(win32::to_wide(path).c_str(), attributes));
 }
 
-// Wine run as root writes read-only files all the same (the host's permissions do not stop
-// root), so tests of read-only files ask first whether this system keeps them.
-bool read_only_files_are_kept(const std::string& folder)
+// Paths are UTF-8 inside and reach Windows as UTF-16: the name on disk is the one asked for.
+TEST_F(FileSystemTest, NonAsciiNamesReachTheSystemUnchanged)
 {
-    const std::string probe = folder + "\\read-only probe";
-    make_file(probe, "x");
-    if (!::SetFileAttributesW(win32::to_wide(probe).c_str(), FILE_ATTRIBUTE_READONLY)) return false;
-    const win32::unique_file writer(::CreateFileW(win32::to_wide(probe).c_str(), GENERIC_WRITE, 0, nullptr,
-                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    const bool kept = !writer.valid();
-    ::SetFileAttributesW(win32::to_wide(probe).c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(win32::to_wide(probe).c_str());
-    return kept;
+    const std::string name = "\xC3\x89t\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80";  // "Été ✓ 😀"
+    ASSERT_TRUE(fs.force_directories(temp / name));
+    fs.write_file(temp / (name + "\\" + name + ".exe"), "x");
+    EXPECT_EQ(listing(temp / name), name + ".exe");
+    EXPECT_TRUE(fs.file_exists(temp / (name + "\\" + name + ".exe")));
+    EXPECT_EQ(fs.read_file(temp / (name + "\\" + name + ".exe")), "x");
+    EXPECT_EQ(fs.find_exe_files(temp / name), std::vector<std::string>{temp / (name + "\\" + name + ".exe")});
+    EXPECT_TRUE(fs.delete_directory(temp / name, false));
+    EXPECT_EQ(listing(temp.path()), "");
 }
 
-std::string every_byte()
+// A reader lets others read but not write; a writer shares nothing.
+TEST_F(FileSystemTest, ReadingDeniesWritersAndWritingDeniesEveryone)
 {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    return bytes + "\r\n\n\r";
-}
-
-TEST_F(FileSystemTest, FileAndFolderTestsTellFilesFromFolders)
-{
-    make_file(temp / "file.txt", "x");
-    make_folder(temp / "folder");
-    make_file(temp /
-                  "\xC3\x9C"
-                  "ber \xE2\x9C\x93.txt",
-              "x");  // "Über ✓.txt"
-    struct Case {
-        std::string path;
-        bool file, folder;
-    };
-    const Case cases[] = {
-        {temp / "file.txt", true, false},
-        {temp / "folder", false, true},
-        {temp / "folder\\", false, true},
-        {temp.path() + "/folder", false, true},
-        {temp / "\xC3\x9C"
-                "ber \xE2\x9C\x93.txt",
-         true, false},
-        {temp / "missing", false, false},
-        {temp / "missing\\file.txt", false, false},
-        {"", false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fs.file_exists(c.path), c.file) << c.path;
-        EXPECT_EQ(fs.dir_exists(c.path), c.folder) << c.path;
+    const std::string path = temp / "shared.txt";
+    make_file(path, "content");
+    {
+        HeldFile reader(path, GENERIC_READ, FILE_SHARE_READ);
+        EXPECT_EQ(fs.read_file(path), "content");
+        EXPECT_THROW(fs.write_file(path, "new"), plat::EFCreateError);
     }
-}
-
-TEST_F(FileSystemTest, WriteThenReadGivesEveryByteBack)
-{
-    const std::string path = temp / "\xC3\xA9t\xC3\xA9.bin";  // "été.bin"
-    fs.write_file(path, every_byte());
-    EXPECT_EQ(file_bytes(path), every_byte());
-    EXPECT_EQ(fs.read_file(path), every_byte());
-
-    fs.write_file(path, "short");  // an existing file is truncated
-    EXPECT_EQ(fs.read_file(path), "short");
-    fs.write_file(path, "");
-    EXPECT_EQ(fs.read_file(path), "");
-}
-
-TEST_F(FileSystemTest, ReadFailuresNameThePathAndTheSystemsReason)
-{
-    make_folder(temp / "folder");
-    make_file(temp / "writing.txt", "x");
-    make_file(temp / "exclusive.txt", "x");
-    // Another program writing the file (even one that lets others read) keeps the reader out,
-    // because the reader denies writing while it reads.
-    HeldFile writer(temp / "writing.txt", GENERIC_WRITE, FILE_SHARE_READ);
-    HeldFile exclusive(temp / "exclusive.txt", GENERIC_READ, 0);
-    struct Case {
-        std::string path;
-        DWORD code;
-    };
-    const Case cases[] = {
-        {temp / "missing.txt", ERROR_FILE_NOT_FOUND},    {temp / "missing\\a.txt", ERROR_PATH_NOT_FOUND},
-        {temp / "writing.txt", ERROR_SHARING_VIOLATION}, {temp / "exclusive.txt", ERROR_SHARING_VIOLATION},
-        {temp / "folder", ERROR_ACCESS_DENIED},
-    };
-    for (const Case& c : cases) {
+    {
+        // Even a writer that lets others read keeps read_file out, since read_file denies writing.
+        HeldFile writer(path, GENERIC_WRITE, FILE_SHARE_READ);
         try {
-            fs.read_file(c.path);
-            ADD_FAILURE() << "no error for " << c.path;
+            fs.read_file(path);
+            ADD_FAILURE() << "read while another program writes";
         } catch (const plat::EFOpenError& e) {
-            const std::string reason = win32::system_message(c.code);
-            ASSERT_FALSE(reason.empty());
-            EXPECT_EQ(e.path(), c.path);
-            EXPECT_EQ(e.reason(), reason) << c.path;
-            EXPECT_EQ(std::string(e.what()), "Unable to open file \"" + c.path + "\": " + reason);
+            EXPECT_EQ(e.reason(), win32::system_message(ERROR_SHARING_VIOLATION));
         }
     }
-}
-
-TEST_F(FileSystemTest, ReadingLetsOthersReadButNotWrite)
-{
-    // A reader that holds the file open for reading does not keep read_file out.
-    make_file(temp / "shared.txt", "content");
-    HeldFile reader(temp / "shared.txt", GENERIC_READ, FILE_SHARE_READ);
-    EXPECT_EQ(fs.read_file(temp / "shared.txt"), "content");
-}
-
-TEST_F(FileSystemTest, WriteFailuresRaiseTheCreateError)
-{
-    make_file(temp / "held.txt", "old");
-    HeldFile held(temp / "held.txt", GENERIC_READ, FILE_SHARE_READ);
-    make_folder(temp / "folder");
-    std::vector<std::string> paths{temp / "missing\\a.txt", temp / "held.txt", temp / "folder"};
-    make_file(temp / "read-only.txt", "old");
-    if (read_only_files_are_kept(temp.path())) {
-        set_attributes(temp / "read-only.txt", FILE_ATTRIBUTE_READONLY);
-        paths.push_back(temp / "read-only.txt");
-    }
-    for (const std::string& path : paths) {
-        try {
-            fs.write_file(path, "new");
-            ADD_FAILURE() << "no error for " << path;
-        } catch (const plat::EFCreateError& e) {
-            EXPECT_EQ(e.path(), path);
-            EXPECT_FALSE(e.reason().empty()) << path;
-            EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + path + "\": " + e.reason());
-        }
-    }
-    EXPECT_EQ(file_bytes(temp / "read-only.txt"), "old");
-    EXPECT_EQ(file_bytes(temp / "held.txt"), "old");
-    EXPECT_FALSE(exists(temp / "missing"));
-}
-
-TEST_F(FileSystemTest, ReplaceCreatesAMissingTargetAndLeavesNoTemporaryFile)
-{
-    fs.replace_file(temp / "new.txt", every_byte());
-    EXPECT_EQ(file_bytes(temp / "new.txt"), every_byte());
-    EXPECT_EQ(listing(temp.path()), "new.txt");
-}
-
-TEST_F(FileSystemTest, ReplaceSwapsTheContent)
-{
-    const std::string path = temp / "httpd.conf";
-    make_file(path, std::string(10000, 'o'));
-    fs.replace_file(path, "new\r\n");
-    EXPECT_EQ(file_bytes(path), "new\r\n");
-    EXPECT_EQ(listing(temp.path()), "httpd.conf");
+    EXPECT_EQ(file_bytes(path), "content");
 }
 
 TEST_F(FileSystemTest, ReplaceKeepsTheAttributes)
@@ -209,91 +98,26 @@ TEST_F(FileSystemTest, ReplaceWaitsOutAShortHoldOfAnotherProgram)
     EXPECT_EQ(listing(temp.path()), "indexed.txt");
 }
 
+// (A target held open by another program is in the contract suite.)
 TEST_F(FileSystemTest, AFailedReplaceKeepsTheOldContentAndRemovesTheTemporaryFile)
 {
-    make_file(temp / "held.txt", "old held");
-    HeldFile held(temp / "held.txt", GENERIC_READ, 0);
     make_file(temp / "read-only.txt", "old read-only");
     set_attributes(temp / "read-only.txt", FILE_ATTRIBUTE_READONLY);
     make_folder(temp / "folder");
     make_file(temp / "folder\\inside.txt", "inside");
 
-    for (const std::string& path :
-         {temp / "held.txt", temp / "read-only.txt", temp / "folder", temp / "missing\\a.txt"}) {
+    for (const std::string& path : {temp / "read-only.txt", temp / "folder"}) {
         try {
             fs.replace_file(path, "new");
             ADD_FAILURE() << "no error for " << path;
         } catch (const plat::EFCreateError& e) {
-            EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + path + "\": " + e.reason());
             EXPECT_FALSE(e.reason().empty()) << path;
         }
     }
-    held.release();
-    EXPECT_EQ(file_bytes(temp / "held.txt"), "old held");
     EXPECT_EQ(file_bytes(temp / "read-only.txt"), "old read-only");
     EXPECT_EQ(file_bytes(temp / "folder\\inside.txt"), "inside");
-    EXPECT_EQ(listing(temp.path()), "folder held.txt read-only.txt");
-}
-
-TEST_F(FileSystemTest, CopyReplacesTheDestinationWithANewFileTime)
-{
-    make_file(temp / "source.txt", "source");
-    make_file(temp / "dest.txt", "older and longer destination");
-    // The source carries a file time of 2001.
-    {
-        SYSTEMTIME old_time{2001, 1, 0, 1, 12, 0, 0, 0};
-        FILETIME old_file_time{};
-        ASSERT_TRUE(::SystemTimeToFileTime(&old_time, &old_file_time));
-        const win32::unique_file h(::CreateFileW(win32::to_wide(temp / "source.txt").c_str(), FILE_WRITE_ATTRIBUTES,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                                 nullptr));
-        ASSERT_TRUE(h.valid());
-        ASSERT_TRUE(::SetFileTime(h.get(), nullptr, nullptr, &old_file_time));
-    }
-    FILETIME before{};
-    ::GetSystemTimeAsFileTime(&before);
-
-    ASSERT_TRUE(fs.copy_file(temp / "source.txt", temp / "dest.txt"));
-    EXPECT_EQ(file_bytes(temp / "dest.txt"), "source");
-    WIN32_FILE_ATTRIBUTE_DATA copy{};
-    ASSERT_TRUE(::GetFileAttributesExW(win32::to_wide(temp / "dest.txt").c_str(), GetFileExInfoStandard, &copy));
-    // Allow for file systems that keep times in coarse steps (FAT: 2 s).
-    const auto ticks = [](FILETIME t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    EXPECT_GE(ticks(copy.ftLastWriteTime) + 2 * 10000000ull, ticks(before));
-
-    ASSERT_TRUE(fs.copy_file(temp / "source.txt", temp / "fresh.txt"));
-    EXPECT_EQ(file_bytes(temp / "fresh.txt"), "source");
-}
-
-TEST_F(FileSystemTest, AFailedCopyAnswersFalseAndLeavesTheDestination)
-{
-    make_file(temp / "source.txt", "source");
-    make_file(temp / "locked.txt", "locked");
-    make_file(temp / "dest.txt", "dest");
-    HeldFile locked(temp / "locked.txt", GENERIC_READ, 0);
-
-    EXPECT_FALSE(fs.copy_file(temp / "missing.txt", temp / "dest.txt"));
-    EXPECT_FALSE(fs.copy_file(temp / "locked.txt", temp / "dest.txt"));
-    EXPECT_EQ(file_bytes(temp / "dest.txt"), "dest");
-    // No folder is made for the destination.
-    EXPECT_FALSE(fs.copy_file(temp / "source.txt", temp / "new\\dest.txt"));
-    EXPECT_FALSE(exists(temp / "new"));
-}
-
-TEST_F(FileSystemTest, ForceDirectoriesCreatesEveryMissingParent)
-{
-    EXPECT_TRUE(fs.force_directories(temp / "a\\b\\c"));
-    EXPECT_TRUE(fs.dir_exists(temp / "a\\b\\c"));
-    EXPECT_TRUE(fs.force_directories(temp / "a\\b\\c"));  // already there
-    EXPECT_TRUE(fs.force_directories(temp.path() + "/x/y/"));
-    EXPECT_TRUE(fs.dir_exists(temp / "x\\y"));
-
-    make_file(temp / "file", "x");
-    EXPECT_FALSE(fs.force_directories(temp / "file"));
-    EXPECT_FALSE(fs.force_directories(temp / "file\\sub"));
-    EXPECT_FALSE(fs.force_directories(""));
+    EXPECT_EQ(listing(temp.path()), "folder read-only.txt");
 }
 
 class DeleteDirectoryTest : public FileSystemTest {
@@ -311,37 +135,15 @@ protected:
     const std::string tree = temp / "service_back";
 };
 
-TEST_F(DeleteDirectoryTest, OnlyTheChildrenOrTheFolderToo)
+// A read-only file stops the deletion (DeleteFileW refuses it, also under Wine run as root); a
+// file in use is in the contract suite.
+TEST_F(DeleteDirectoryTest, StopsAtAReadOnlyFile)
 {
-    EXPECT_TRUE(fs.delete_directory(tree, true));
+    const std::string blocker = tree + "\\sub\\deeper\\c.txt";
+    set_attributes(blocker, FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(fs.delete_directory(tree, false));
+    EXPECT_EQ(file_bytes(blocker), "c");
     EXPECT_TRUE(fs.dir_exists(tree));
-    EXPECT_EQ(listing(tree), "");
-
-    make_file(tree + "\\again.txt", "x");
-    EXPECT_TRUE(fs.delete_directory(tree + "\\", false));
-    EXPECT_FALSE(exists(tree));
-    EXPECT_FALSE(fs.delete_directory(tree, false));  // no such folder
-    EXPECT_FALSE(fs.delete_directory(tree, true));
-}
-
-TEST_F(DeleteDirectoryTest, StopsAtAnEntryItCannotDelete)
-{
-    for (const bool read_only : {true, false}) {
-        SCOPED_TRACE(read_only ? "read-only file" : "file in use");
-        const std::string blocker = tree + "\\sub\\deeper\\c.txt";
-        if (!exists(blocker)) make_file(blocker, "c");
-        std::optional<HeldFile> in_use;
-        if (read_only) {
-            set_attributes(blocker, FILE_ATTRIBUTE_READONLY);
-        } else {
-            in_use.emplace(blocker, GENERIC_READ, 0);
-        }
-        EXPECT_FALSE(fs.delete_directory(tree, false));
-        EXPECT_TRUE(exists(blocker));
-        EXPECT_TRUE(fs.dir_exists(tree + "\\sub\\deeper"));
-        EXPECT_TRUE(fs.dir_exists(tree));
-        if (read_only) set_attributes(blocker, FILE_ATTRIBUTE_NORMAL);
-    }
 }
 
 TEST_F(DeleteDirectoryTest, RemovesALinkedFolderWithoutTouchingWhatItPointsTo)
@@ -355,26 +157,6 @@ TEST_F(DeleteDirectoryTest, RemovesALinkedFolderWithoutTouchingWhatItPointsTo)
     EXPECT_TRUE(fs.delete_directory(tree, false));
     EXPECT_FALSE(exists(tree));
     EXPECT_EQ(file_bytes(temp / "outside\\precious.txt"), "keep");
-}
-
-TEST_F(FileSystemTest, FindExeFilesListsOnlyFilesDirectlyInside)
-{
-    const std::string bin = temp / "bin";
-    make_folder(bin);
-    for (const char* name : {"httpd_z.exe", "HTTPD.EXE", "notes.txt", "a.exe1", "exe", "readme.exe.txt"}) {
-        make_file(bin + "\\" + name, "x");
-    }
-    make_folder(bin + "\\folder.exe");
-    make_folder(bin + "\\sub");
-    make_file(bin + "\\sub\\inner.exe", "x");
-
-    for (const std::string& folder : {bin, bin + "\\"}) {
-        auto found = fs.find_exe_files(folder);
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, (std::vector<std::string>{bin + "\\HTTPD.EXE", bin + "\\httpd_z.exe"})) << folder;
-    }
-    EXPECT_TRUE(fs.find_exe_files(temp / "missing").empty());
-    EXPECT_TRUE(fs.find_exe_files(bin + "\\sub\\inner.exe").empty());
 }
 
 }  // namespace

@@ -89,34 +89,6 @@ TEST(FixedBufferTest, GrowsUntilTheTextFits)
     EXPECT_EQ(win32::read_fixed_buffer([](wchar_t*, DWORD capacity) { return capacity; }), std::nullopt);
 }
 
-TEST(ClockTest, SleepsAtLeastRoughlyTheTime)
-{
-    win32::Clock clock;
-    const ULONGLONG start = ::GetTickCount64();
-    clock.sleep_ms(60);
-    EXPECT_GE(::GetTickCount64() - start, 45u);  // the tick has a 10-16 ms grain
-}
-
-TEST(DigestTest, Rfc1321TestSuite)
-{
-    const std::pair<std::string, std::string> vectors[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    win32::Digest digest;
-    for (const auto& [text, md5] : vectors) EXPECT_EQ(digest.md5_hex(text), md5) << text;
-    std::string every_byte;
-    for (int i = 0; i < 256; ++i) every_byte += static_cast<char>(i);
-    EXPECT_EQ(digest.md5_hex(every_byte), "e2c865db4162bed963bfaa9ef6ac18f0");
-    EXPECT_EQ(digest.md5_hex(std::string(1000000, 'a')), "7707d6ae4e027c70eea2a935c2296f21");
-}
-
 TEST(SystemTest, ProgramFileAndSystemFolder)
 {
     win32::System system;

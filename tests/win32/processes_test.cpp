@@ -3,11 +3,8 @@
 //
 #include <gtest/gtest.h>
 #include <shellapi.h>
-#include <tlhelp32.h>
 
-#include <algorithm>
 #include <map>
-#include <set>
 
 #include "command_line.h"
 #include "errors.h"
@@ -94,12 +91,6 @@ TEST_F(ProcessesTest, TheChildReceivesItsArgumentsThroughARealStart)
               "\xC3\xA9t\xC3\xA9\n");
 }
 
-TEST_F(ProcessesTest, WaitOnExitReturnsTheExitCode)
-{
-    EXPECT_EQ(run({"exit", "42"}), 42u);
-    EXPECT_EQ(run({"exit", "0"}), 0u);
-}
-
 std::map<std::string, std::string> read_probe(const std::string& path)
 {
     std::map<std::string, std::string> values;
@@ -143,100 +134,6 @@ TEST_F(ProcessesTest, TheChildInheritsEnvironmentAndFolderAndGetsTheConsoleAsAsk
     }
     ::SetCurrentDirectoryW(saved_folder);
     ::SetEnvironmentVariableW(L"BRK_W32_PROBE", nullptr);
-}
-
-TEST_F(ProcessesTest, AProgramThatCannotStartRaisesWithTheCommandLineAndCode)
-{
-    const std::string line = plat::build_command_line(temp / "no such program.exe", {"-k", "start"});
-    try {
-        processes.start(line, {plat::NoConsole::no_window, false});
-        FAIL() << "started";
-    } catch (const plat::EProcess& e) {
-        EXPECT_EQ(e.code(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(std::string(e.what()), "Failed to execute " + line + " : 2");
-    }
-}
-
-// The ids of this process's w32_child.exe children, read with plain Toolhelp calls.
-std::set<std::uint32_t> own_children()
-{
-    std::set<std::uint32_t> pids;
-    const win32::unique_snapshot snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32FirstW(snap.get(), &entry); more; more = ::Process32NextW(snap.get(), &entry)) {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && std::wstring(entry.szExeFile) == L"w32_child.exe") {
-            pids.insert(entry.th32ProcessID);
-        }
-    }
-    return pids;
-}
-
-// A child that runs until the test ends it (start() itself keeps no handle of it).
-class RunningChild {
-public:
-    RunningChild(win32::Processes& processes, const std::string& child)
-    {
-        const auto before = own_children();
-        EXPECT_EQ(
-            processes.start(plat::build_command_line(child, {"sleep", "30000"}), {plat::NoConsole::detached, false}),
-            0u);
-        for (const std::uint32_t id : own_children()) {
-            if (!before.count(id)) pid = id;
-        }
-        handle.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    }
-    ~RunningChild()
-    {
-        if (handle && ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT) {
-            const win32::unique_handle h(::OpenProcess(PROCESS_TERMINATE, FALSE, pid));
-            if (h) ::TerminateProcess(h.get(), 1);
-        }
-    }
-    std::uint32_t pid = 0;
-    win32::unique_handle handle;
-};
-
-TEST_F(ProcessesTest, AStartWithoutWaitReturnsWhileTheChildRuns)
-{
-    RunningChild running(processes, child);
-    ASSERT_TRUE(running.handle.valid());
-    EXPECT_EQ(::WaitForSingleObject(running.handle.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-}
-
-TEST_F(ProcessesTest, SnapshotListsTheRunningProcessesByProgramFileName)
-{
-    RunningChild running(processes, child);
-    const auto entries = processes.snapshot();
-    const auto has = [&](std::uint32_t pid, const std::string& name) {
-        return std::any_of(entries.begin(), entries.end(),
-                           [&](const plat::ProcessEntry& e) { return e.pid == pid && e.exe_name == name; });
-    };
-    EXPECT_TRUE(has(::GetCurrentProcessId(), "win32_ports_test.exe"));
-    EXPECT_TRUE(has(running.pid, "w32_child.exe"));
-}
-
-TEST_F(ProcessesTest, TerminateEndsTheProcessWithTheExitCode)
-{
-    RunningChild running(processes, child);
-    ASSERT_TRUE(running.handle.valid());
-    EXPECT_TRUE(processes.terminate(running.pid, 255));
-    ASSERT_EQ(::WaitForSingleObject(running.handle.get(), 5000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 0;
-    ASSERT_TRUE(::GetExitCodeProcess(running.handle.get(), &code));
-    EXPECT_EQ(code, 255u);
-    EXPECT_FALSE(processes.terminate(0, 255));
-    EXPECT_FALSE(processes.terminate(0xFFFFFFF0u, 255));
-}
-
-TEST_F(ProcessesTest, ImagePathGivesTheProgramFileOrNothing)
-{
-    win32::System system;
-    EXPECT_EQ(processes.image_path(::GetCurrentProcessId()), system.program_file_path());
-    RunningChild running(processes, child);
-    EXPECT_EQ(processes.image_path(running.pid), child);
-    EXPECT_EQ(processes.image_path(0), std::nullopt);
-    EXPECT_EQ(processes.image_path(0xFFFFFFF0u), std::nullopt);
 }
 
 }  // namespace

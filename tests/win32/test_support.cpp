@@ -97,6 +97,19 @@ std::string listing(const std::string& folder)
     return text;
 }
 
+bool read_only_files_are_kept(const std::string& folder)
+{
+    const std::wstring probe = to_wide(folder + "\\read-only probe");
+    make_file(to_utf8(probe), "x");
+    if (!::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY)) return false;
+    const win32::unique_file writer(
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool kept = !writer.valid();
+    ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(probe.c_str());
+    return kept;
+}
+
 HeldFile::HeldFile(const std::string& path, DWORD access, DWORD share)
     : file_(::CreateFileW(to_wide(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
 {

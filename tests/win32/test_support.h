@@ -41,6 +41,11 @@ bool exists(const std::string& path);
 // The names directly inside a folder, sorted.
 std::string listing(const std::string& folder);
 
+// Whether this system refuses to write a read-only file. Wine run as root writes it all the same
+// (the host's permissions do not stop root), so tests of read-only files ask first. The probe is
+// a file made and removed inside the folder.
+bool read_only_files_are_kept(const std::string& folder);
+
 // A file held open by this process with the given sharing, until the object goes.
 class HeldFile {
 public:
