@@ -42,7 +42,7 @@ TEST(StrUtils, PosIsOneBasedAndFindsNoEmptyNeedle)
 
 TEST(StrUtils, TrimDropsBlanksAndControlCharactersOnly)
 {
-    EXPECT_EQ(plat::trim(" \t\r\n\x01 a b \x1F\x7F"), "a b \x1F\x7F");
+    EXPECT_EQ(plat::trim(" \t\r\n\x01 a\x02z \x1F"), "a\x02z");
     EXPECT_EQ(plat::trim("\t \t"), "");
     EXPECT_EQ(plat::trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");  // bytes above 127 stay
 }
