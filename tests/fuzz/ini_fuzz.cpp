@@ -198,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section = pick_name(names, ref, true, section_index);
     const std::string key = pick_name(names, ref, false, section_index);
 
-    Files files;
+    static Files files;
+    files.files.clear();
     plat::ports().files = &files;
     const std::string file = path + file_name_tail;
     if (file_exists) files.files[file] = content_and_names;

@@ -108,13 +108,7 @@ TEST_F(ApplicationTest, AbortOrCancelEndsTheProgramAtOnce)
         EXPECT_THROW(app.create_form(form), fakes::Halted);
 
         ui.exception_answers = {ExceptionAnswer::quit};
-        bool after = false;
-        EXPECT_THROW(app.dispatch([&] {
-            throw std::runtime_error("boom");
-            after = true;
-        }),
-                     fakes::Halted);
-        EXPECT_FALSE(after);
+        EXPECT_THROW(app.dispatch([] { throw std::runtime_error("boom"); }), fakes::Halted);
     }
 }
 
