@@ -7,7 +7,8 @@
 // ^ and $ (start and end of the text) and \b \B. There are no back-references.
 // A pattern matches anywhere in the text; the leftmost match wins, and among the matches that
 // begin there the one a backtracking engine would find first (greedy quantifiers as long as the
-// rest still matches). Matching time grows linearly with the text.
+// rest still matches). A search takes time in proportion to the length of the text times the
+// size of the pattern, without recursion on the text.
 #pragma once
 
 #include <string>
