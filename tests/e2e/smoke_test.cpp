@@ -4,11 +4,13 @@
 // program. Screenshots of the three windows go to the build's screenshots/ folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "ui_driver.h"
+#include "wide_string.h"
 
 namespace {
 
@@ -182,10 +184,89 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     expect_layout(main, larkspire_main, dpi, dpi);
     screenshot(main, "larkspire-main.png");
 
+    // Tab walks the table's tab order (the user group's edits first, panels and labels never).
+    const std::vector<int> cycle = {2002, 2003, 2004, 2005, 2006, 2008};
+    std::vector<int> walked;
+    for (size_t i = 0; i < cycle.size() + 1; ++i) {
+        const HWND before = uidrv::focused(main);
+        ASSERT_NE(before, nullptr);
+        walked.push_back(::GetDlgCtrlID(before));
+        uidrv::press_key(before, VK_TAB);
+        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(main) != before; }, 3000)) << "Tab did not move";
+    }
+    const auto start = std::find(cycle.begin(), cycle.end(), walked.front());
+    ASSERT_NE(start, cycle.end()) << "focus starts on id " << walked.front();
+    for (size_t i = 0; i < walked.size(); ++i) {
+        EXPECT_EQ(walked[i], cycle[(static_cast<size_t>(start - cycle.begin()) + i) % cycle.size()]) << "step " << i;
+    }
+
+    // Typed keys pass the port edit's key filter, and the edit takes five characters at most.
+    const HWND port = uidrv::control(main, 2008)->hwnd;
+    uidrv::select_all(port);
+    uidrv::type_text(port, "9a8 b7-c6d5e4");
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_text(port) == "98765"; }, 3000))
+        << uidrv::window_text(port);
+
     uidrv::close_window(main);
     const auto code = app.wait_exit();
     ASSERT_TRUE(code.has_value()) << "Larkspire still runs after its window was closed";
     EXPECT_EQ(*code, 0u);
+}
+
+// The default exception dialog of each program: its caption is the program's name, the text the
+// exception's message in the program's style, and its second button ends the program at once.
+struct ExceptionCase {
+    const char* file_prefix;  // of its screenshot
+    const char* quit_button;
+    const char* text_part;
+};
+
+void expect_exception_dialog(uidrv::Program& app, const ExceptionCase& c, const char* caption)
+{
+    const HWND dialog = app.wait_dialog();
+    EXPECT_EQ(uidrv::window_text(dialog), caption);
+    const std::string text = uidrv::dialog_text(dialog);
+    EXPECT_NE(text.find(c.text_part), std::string::npos) << text;
+    std::vector<std::string> buttons;
+    for (const auto& b : uidrv::list_controls(dialog)) {
+        if (b.window_class == "Button") buttons.push_back(b.text);
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"OK", c.quit_button}));
+    screenshot(dialog, std::string(c.file_prefix) + "-exception.png");
+    ASSERT_TRUE(uidrv::press(dialog, c.quit_button));
+    const auto code = app.wait_exit();
+    ASSERT_TRUE(code.has_value()) << c.quit_button << " must end the program at once";
+    EXPECT_EQ(*code, 1u);
+}
+
+TEST(ExceptionDialog, LarkspireOffersOkAndCancelAndCancelEndsTheProgram)
+{
+    uidrv::StackTree stack;
+    uidrv::FtpSetup ftp;
+    ftp.stop_safety_time = "soon";  // not an integer: start-up fails
+    stack.add_larkspire(ftp);
+    uidrv::Program app = uidrv::Program::launch(stack.larkspire_exe());
+    expect_exception_dialog(app,
+                            {"larkspire", "Cancel",
+                             "\"soon\" is an invalid integer.\r\nPress OK to ignore and risk data corruption.\r\n"
+                             "Press Cancel to kill the program."},
+                            "Larkspire");
+}
+
+TEST(ExceptionDialog, HalvornOffersOkAndAbortAndAbortEndsTheProgram)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    // A settings file that exists but cannot be opened makes the start-up fail.
+    const std::wstring ini = win32::to_wide(stack.path("home\\zk_config\\zk_config.ini"));
+    HANDLE held = ::CreateFileW(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct Release {
+        HANDLE h;
+        ~Release() { ::CloseHandle(h); }
+    } release{held};
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    expect_exception_dialog(app, {"halvorn", "Abort", "zk_config.ini"}, "Halvorn");
 }
 
 }  // namespace

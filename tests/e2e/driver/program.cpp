@@ -228,8 +228,8 @@ void StackTree::add_larkspire(const FtpSetup& ftp) const
     const std::string port = std::to_string(ftp.port);
     write("fz_server\\fz_portable\\zk_fz.ini",
           "[FTP]\r\nFTP_port=" + port + "\r\nAccount_Name=" + ftp.account + "\r\nAccount_password=" + ftp.password +
-              "\r\n[TIMERS]\r\nFZ_StartSafetyTime=30\r\nFZ_StopSafetyTime=15\r\nFZI_StartSafetyTime=30\r\n"
-              "FZI_StopSafetyTime=15\r\n");
+              "\r\n[TIMERS]\r\nFZ_StartSafetyTime=30\r\nFZ_StopSafetyTime=" + ftp.stop_safety_time +
+              "\r\nFZI_StartSafetyTime=30\r\nFZI_StopSafetyTime=15\r\n");
     write("fz_server\\fz_portable\\FileZilla Server.xml",
           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
           "<FileZillaServer>\r\n"

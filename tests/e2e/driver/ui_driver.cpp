@@ -174,6 +174,23 @@ void type_text(HWND edit, const std::string& text)
     for (wchar_t ch : to_wide(text)) post(edit, WM_CHAR, ch, 1);
 }
 
+void select_all(HWND edit) { post(edit, EM_SETSEL, 0, -1); }
+
+void press_key(HWND target, UINT virtual_key)
+{
+    const UINT scan = ::MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+    post(target, WM_KEYDOWN, virtual_key, 1 | (static_cast<LPARAM>(scan) << 16));
+    post(target, WM_KEYUP, virtual_key, 1 | (static_cast<LPARAM>(scan) << 16) | (LPARAM{3} << 30));
+}
+
+HWND focused(HWND top)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(top, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
 void close_window(HWND hwnd) { post(hwnd, WM_CLOSE, 0, 0); }
 
 HWND find_dialog(std::uint32_t pid)

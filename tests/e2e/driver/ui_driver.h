@@ -74,6 +74,12 @@ COLORREF screen_color(HWND hwnd);
 void click(HWND button);
 // Posts WM_CHAR for each character (UTF-8 in), so the program's key filter sees every key.
 void type_text(HWND edit, const std::string& text);
+// Posts EM_SETSEL for the whole text, so that what is typed next replaces it.
+void select_all(HWND edit);
+// Posts a key going down and up (WM_KEYDOWN / WM_KEYUP with a virtual-key code, e.g. VK_TAB).
+void press_key(HWND target, UINT virtual_key);
+// The control that has the keyboard focus in the window's thread, or nullptr.
+HWND focused(HWND top);
 // Posted WM_CLOSE: the close box.
 void close_window(HWND hwnd);
 
@@ -132,6 +138,7 @@ struct FtpSetup {
     int port = 47821;
     std::string account = "e2e_user";
     std::string password = "e2e-Secret-42";
+    std::string stop_safety_time = "15";  // TIMERS FZ_StopSafetyTime, written as given
 };
 
 // A stack folder tree under the Windows temporary folder, removed again by the destructor.
