@@ -7,8 +7,8 @@
 //   ui_driver click TITLE ID                 posts a click to the button
 //   ui_driver type TITLE ID TEXT             posts the characters to the edit
 //   ui_driver close TITLE                    posts WM_CLOSE
-//   ui_driver dialog PID                     title and text of the process's dialog box
-//   ui_driver press PID CAPTION              presses the dialog's button of that caption
+//   ui_driver dialog PID                     title and text of the process's dialog box (PID 0: any)
+//   ui_driver press PID CAPTION              presses the dialog's button of that caption (PID 0: any)
 //   ui_driver screenshot FILE.png [TITLE]    the display, or only the window
 //
 // Options before the command: --pid N (windows of that process only), --timeout MS (how long

@@ -195,8 +195,9 @@ void close_window(HWND hwnd) { post(hwnd, WM_CLOSE, 0, 0); }
 
 HWND find_dialog(std::uint32_t pid)
 {
-    return find_top(
-        [&](HWND hwnd) { return ::IsWindowVisible(hwnd) && process_of(hwnd) == pid && class_name(hwnd) == "#32770"; });
+    return find_top([&](HWND hwnd) {
+        return ::IsWindowVisible(hwnd) && (pid == 0 || process_of(hwnd) == pid) && class_name(hwnd) == "#32770";
+    });
 }
 
 std::string dialog_text(HWND dialog)

@@ -83,7 +83,8 @@ HWND focused(HWND top);
 // Posted WM_CLOSE: the close box.
 void close_window(HWND hwnd);
 
-// A visible dialog box (class #32770: message boxes and the programs' own dialogs) of the process.
+// A visible dialog box (class #32770: message boxes and the programs' own dialogs) of the process;
+// pid 0 matches any process.
 HWND find_dialog(std::uint32_t pid);
 // The message of a message box or dialog (the static control with id 0xFFFF).
 std::string dialog_text(HWND dialog);
