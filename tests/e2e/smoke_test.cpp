@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "ui_driver.h"
@@ -211,6 +212,73 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     const auto code = app.wait_exit();
     ASSERT_TRUE(code.has_value()) << "Larkspire still runs after its window was closed";
     EXPECT_EQ(*code, 0u);
+}
+
+// The screen density the programs started from now on see (Wine reads it at a program's start),
+// set back when the test ends, pass or fail.
+class ScreenDensity {
+public:
+    explicit ScreenDensity(DWORD dpi)
+    {
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+            throw std::runtime_error("cannot open HKCU\\Control Panel\\Desktop");
+        }
+        DWORD size = sizeof old_;
+        had_value_ = ::RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
+                     ERROR_SUCCESS;
+        set(dpi);
+    }
+    ~ScreenDensity()
+    {
+        if (had_value_) {
+            set(old_);
+        } else {
+            ::RegDeleteValueW(key_, L"LogPixels");
+        }
+        ::RegCloseKey(key_);
+    }
+    ScreenDensity(const ScreenDensity&) = delete;
+    ScreenDensity& operator=(const ScreenDensity&) = delete;
+
+private:
+    void set(DWORD dpi)
+    {
+        if (::RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) !=
+            ERROR_SUCCESS) {
+            throw std::runtime_error("cannot set LogPixels");
+        }
+    }
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_value_ = false;
+};
+
+// At the density Halvorn's forms were laid out at, every place and size is exactly the table's;
+// Larkspire, laid out in screen pixels, keeps its pixel sizes at any density.
+TEST(DesignDensity, HalvornMatchesItsTableExactlyAndLarkspireIsNotScaled)
+{
+    ScreenDensity density(120);
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    stack.add_larkspire(uidrv::FtpSetup{});
+    {
+        uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+        const HWND main = app.wait_window("Brackwell Service");
+        expect_client_size(main, 442, 285, 120, 120);
+        expect_layout(main, halvorn_main, 120, 120);
+        screenshot(main, "halvorn-main-120dpi.png");
+        uidrv::close_window(main);
+        EXPECT_TRUE(app.wait_exit().has_value());
+    }
+    {
+        uidrv::Program app = uidrv::Program::launch(stack.larkspire_exe());
+        const HWND main = app.wait_window("Kestrane FileZilla Controller");
+        expect_client_size(main, 318, 175, 120, 120);
+        expect_layout(main, larkspire_main, 120, 120);
+        uidrv::close_window(main);
+        EXPECT_TRUE(app.wait_exit().has_value());
+    }
 }
 
 // The default exception dialog of each program: its caption is the program's name, the text the
