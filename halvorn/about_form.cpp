@@ -7,7 +7,7 @@ void TAbout::FormCreate()
     set_caption("About");
     Label1->set_caption("Kestrane Tessaline \r\nHalvorn 2.5.1");
     const char* const credits[] = {
-        "Halvorn, the Brackwell service utility, written in C++20 and built with MinGW-w64 and CMake.",
+        "Halvorn, built in C++20 with MinGW-w64 and CMake.",
         "",
         "People / developers who have contributed to Brackwell:",
         "- Service utility maintainers (halvorn)",
