@@ -116,8 +116,7 @@ void lay_out(HWND dialog, ExceptionDialog& d)
 
 INT_PTR CALLBACK exception_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    // No exception may leave a dialog procedure: a failed layout still leaves a dialog that
-    // answers to its close box and Escape.
+    // No exception may leave a dialog procedure: a failed layout ends the dialog unanswered.
     try {
         switch (message) {
             case WM_INITDIALOG:
@@ -134,7 +133,7 @@ INT_PTR CALLBACK exception_dialog_procedure(HWND dialog, UINT message, WPARAM wp
                 break;
         }
     } catch (...) {
-        ::EndDialog(dialog, IDCANCEL);
+        ::EndDialog(dialog, -1);  // the caller falls back to the system's message box
         return TRUE;
     }
     return FALSE;

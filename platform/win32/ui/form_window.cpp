@@ -129,9 +129,10 @@ ControlWindow::ControlWindow(FormWindow& form, plat::Control& control, HWND pare
     control.attach_peer(this);
 }
 
+// The application frees its forms before the widget set frees their peers, so a peer being
+// destroyed never touches its form or component again.
 ControlWindow::~ControlWindow()
 {
-    control_.attach_peer(nullptr);
     if (subclassed_ && ::IsWindow(hwnd())) {
         static_cast<void>(::RemoveWindowSubclass(hwnd(), &ControlWindow::edit_procedure, 1));  // going anyway
     }
@@ -351,7 +352,9 @@ FormWindow::FormWindow(plat::Form& form, UiContext& context, HWND owner) : form_
 
 FormWindow::~FormWindow()
 {
-    form_.attach_peer(nullptr);
+    // Focus and activation messages sent while the children go must not reach a form that
+    // may already be freed.
+    detach();
     end_modal();
     // Children before their parents (the table lists parents first).
     while (!controls_.empty()) controls_.pop_back();

@@ -51,7 +51,7 @@ Window::~Window()
 {
     if (!hwnd_) return;
     // Detach first: the messages DestroyWindow sends must not reach a half-destroyed object.
-    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    detach();
     if (::IsWindow(hwnd_)) static_cast<void>(::DestroyWindow(hwnd_));  // nothing to undo on failure
 }
 
@@ -69,6 +69,11 @@ void Window::create(DWORD ex_style, const wchar_t* window_class, const std::wstr
                                   ::GetModuleHandleW(nullptr), this);
     if (!hwnd) throw_os_error(::GetLastError());
     hwnd_ = hwnd;
+}
+
+void Window::detach()
+{
+    if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
 void Window::attach(HWND hwnd)

@@ -38,6 +38,8 @@ protected:
     // Makes a window of one of our own classes; raises EOSError on failure.
     void create(DWORD ex_style, const wchar_t* window_class, const std::wstring& text, DWORD style, int x, int y,
                 int width, int height, HWND parent, int id);
+    // From now on messages of the window no longer reach this object (the window stays).
+    void detach();
     // Takes ownership of a native control made with CreateWindowExW (raises EOSError when it is
     // null), so that its notifications find this object.
     void attach(HWND hwnd);
