@@ -70,6 +70,18 @@ void expect_client_size(HWND top, int width, int height, int dpi, int design_ppi
     EXPECT_NEAR(client.height, scaled(height, dpi, design_ppi), tolerance);
 }
 
+// A fixed frame: a caption with the close box, no sizing border, no maximise box, and a
+// minimise box only where the form asks for one.
+void expect_fixed_frame(HWND top, bool minimize_box)
+{
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(top, GWL_STYLE));
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, minimize_box);
+}
+
 POINT centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 void screenshot(HWND window, const std::string& name)
@@ -131,6 +143,7 @@ TEST(HalvornWindow, LaysOutBothFormsOpensAboutAndEndsOnClose)
 
     expect_client_size(main, 442, 285, dpi, 120);
     expect_layout(main, halvorn_main, dpi, 120);
+    expect_fixed_frame(main, false);
     // Centred on the screen.
     const POINT c = centre(uidrv::window_rect(main));
     EXPECT_NEAR(c.x, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -145,6 +158,9 @@ TEST(HalvornWindow, LaysOutBothFormsOpensAboutAndEndsOnClose)
         const HWND about = app.wait_window("About");
         expect_client_size(about, 455, 375, dpi, 120);
         expect_layout(about, halvorn_about, dpi, 120);
+        expect_fixed_frame(about, false);
+        // Owned by the main window: above it, and no taskbar button of its own.
+        EXPECT_EQ(::GetWindow(about, GW_OWNER), main);
         const POINT a = centre(uidrv::window_rect(about)), m = centre(uidrv::window_rect(main));
         EXPECT_NEAR(a.x, m.x, 1);
         EXPECT_NEAR(a.y, m.y, 1);
@@ -183,6 +199,7 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     EXPECT_EQ(r.top, 165);
     expect_client_size(main, 318, 175, dpi, dpi);
     expect_layout(main, larkspire_main, dpi, dpi);
+    expect_fixed_frame(main, true);
     screenshot(main, "larkspire-main.png");
 
     // Tab walks the table's tab order (the user group's edits first, panels and labels never).
