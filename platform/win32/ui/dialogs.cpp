@@ -43,11 +43,12 @@ std::vector<WORD> dialog_template(const std::wstring& caption)
         t.push_back(0);
     };
     dword(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    dword(0);                                       // extended style
-    t.push_back(0);                                 // no controls in the template
-    for (WORD v : {0, 0, 200, 60}) t.push_back(v);  // x, y, cx, cy in dialog units; resized on open
-    t.push_back(0);                                 // no menu
-    t.push_back(0);                                 // the standard dialog class
+    dword(0);        // extended style
+    t.push_back(0);  // no controls in the template
+    for (const WORD v : {WORD{0}, WORD{0}, WORD{200}, WORD{60}})
+        t.push_back(v);  // x, y, cx, cy in dialog units; resized on open
+    t.push_back(0);      // no menu
+    t.push_back(0);      // the standard dialog class
     text(caption);
     t.push_back(8);  // point size
     text(L"MS Shell Dlg");
