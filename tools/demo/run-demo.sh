@@ -93,27 +93,31 @@ if [ -n "$visible" ]; then
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f </dev/null >/dev/null 2>&1
 fi
 
-( cd "$root" && exec /usr/lib/wine/wine64 "$root/Halvorn.exe" </dev/null >"$demo/halvorn.log" 2>&1 ) &
-halvorn_pid=$!
-( cd "$root/fz_server" && exec /usr/lib/wine/wine64 "$root/fz_server/Larkspire.exe" </dev/null >"$demo/larkspire.log" 2>&1 ) &
-larkspire_pid=$!
+# Both programs, each from its place in the stack. On a private display the FTP controller comes
+# first and the service utility opens over it, so that a start-up dialog of the one does not hide
+# the other's window in the screenshots.
+titles=("Kestrane FileZilla Controller" "Brackwell Service")
+names=("larkspire" "halvorn")
+programs=("$root/fz_server/Larkspire.exe" "$root/Halvorn.exe")
+pids=()
+ids=("" "")
+for i in 0 1; do
+  ( cd "$(dirname "${programs[$i]}")" && exec /usr/lib/wine/wine64 "${programs[$i]}" </dev/null >"$demo/${names[$i]}.log" 2>&1 ) &
+  pids+=($!)
+  [ -n "$visible" ] && continue
+  for ((waited = 0; waited < window_wait_seconds * 4; waited++)); do
+    ids[i]=$(window_id "${titles[$i]}")
+    [ -n "${ids[$i]}" ] && break
+    kill -0 "${pids[$i]}" 2>/dev/null || break  # it ended without a window
+    sleep 0.25
+  done
+done
 
 if [ -n "$visible" ]; then
   echo "Halvorn and Larkspire are running on $visible. Close both windows to end the demo (Ctrl+C ends it at once)."
-  wait "$halvorn_pid" "$larkspire_pid" || true
+  wait "${pids[@]}" || true
   exit 0
 fi
-
-titles=("Brackwell Service" "Kestrane FileZilla Controller")
-names=("halvorn" "larkspire")
-ids=("" "")
-for ((waited = 0; waited < window_wait_seconds * 4; waited++)); do
-  for i in 0 1; do
-    [ -n "${ids[$i]}" ] || ids[i]=$(window_id "${titles[$i]}")
-  done
-  [ -n "${ids[0]}" ] && [ -n "${ids[1]}" ] && break
-  sleep 0.25
-done
 sleep 1  # the first paint
 
 mkdir -p "$shots"
@@ -126,7 +130,7 @@ for i in 0 1; do
     import -display "$DISPLAY" -window "${ids[$i]}" "$shots/${names[$i]}.png"
     saved+=("$shots/${names[$i]}.png")
   else
-    echo "demo: the window \"${titles[$i]}\" did not come up within ${window_wait_seconds} s (see $demo/${names[$i]}.log)" >&2
+    echo "demo: the window \"${titles[$i]}\" did not come up (see $demo/${names[$i]}.log)" >&2
     missing=1
   fi
 done

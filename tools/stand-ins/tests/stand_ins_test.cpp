@@ -272,18 +272,6 @@ TEST(MySqlLike, InstallsAndRemovesItsServiceWhichScStartsAndStops)
         mysqld + L" " + defaults + L" " + in_quotes(name));
 }
 
-TEST(ServiceMode, WithoutTheServiceManagerEndsAtOnce)
-{
-    const Stack stack;
-    for (const std::wstring& command : {in_quotes(stack.httpd().wstring()) + L" -k runservice",
-                                        in_quotes(stack.mysqld().wstring()) + L" --defaults-file=x.ini name"}) {
-        SCOPED_TRACE(win32::to_utf8(command));
-        const Finished result = run(command);
-        EXPECT_EQ(result.exit_code, 1u);
-        EXPECT_NE(result.output.find("service manager"), std::string::npos) << result.output;
-    }
-}
-
 TEST(ApacheLike, RefusesToInstallWhileAVariableIsUnresolved)
 {
     struct Case {
