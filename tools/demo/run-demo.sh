@@ -82,9 +82,9 @@ echo "Demo stack laid out in $root (FTP port $port)"
 
 visible=${DISPLAY:-}
 [ -n "$visible" ] && export BRK_DISPLAY=$visible
-"$repo/tests/wine-session.sh" start "$session"
 trap '"$repo/tests/wine-session.sh" stop "$session"' EXIT
 trap 'exit 130' INT TERM
+"$repo/tests/wine-session.sh" start "$session"
 # shellcheck source=/dev/null
 . "$session/session.env"
 if [ -n "$visible" ]; then
