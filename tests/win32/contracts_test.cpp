@@ -172,9 +172,9 @@ private:
 class Win32ProcessesEnv : public contracts::ProcessesEnv {
 public:
     plat::Processes& processes() override { return processes_; }
-    std::string runner_command() override { return plat::build_command_line(child_, {"sleep", "60000"}); }
-    std::string runner_exe_name() override { return "w32_child.exe"; }
-    std::string runner_path() override { return child_; }
+    std::string runner_command() override { return plat::build_command_line(runner_, {"sleep", "60000"}); }
+    std::string runner_exe_name() override { return "w32_runner.exe"; }
+    std::string runner_path() override { return runner_; }
     std::string exiting_command(std::uint32_t exit_code) override
     {
         return plat::build_command_line(child_, {"exit", std::to_string(exit_code)});
@@ -198,7 +198,7 @@ public:
         if (!::GetExitCodeProcess(it->second.get(), &code)) return std::nullopt;
         return code;
     }
-    // Ends every runner this test left: the children of this process running w32_child.exe.
+    // Ends every runner this test left: the children of this process running w32_runner.exe.
     ~Win32ProcessesEnv() override
     {
         const win32::unique_snapshot snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -207,7 +207,7 @@ public:
         entry.dwSize = sizeof entry;
         for (BOOL more = ::Process32FirstW(snap.get(), &entry); more; more = ::Process32NextW(snap.get(), &entry)) {
             if (entry.th32ParentProcessID != ::GetCurrentProcessId() ||
-                std::wstring(entry.szExeFile) != L"w32_child.exe") {
+                std::wstring(entry.szExeFile) != L"w32_runner.exe") {
                 continue;
             }
             const win32::unique_handle child(::OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
@@ -218,6 +218,7 @@ public:
 private:
     win32::Processes processes_;
     const std::string child_ = w32test::helper_program("w32_child.exe");
+    const std::string runner_ = w32test::helper_program("w32_runner.exe");
     std::map<std::uint32_t, win32::unique_handle> watched_;
 };
 

@@ -1,4 +1,5 @@
-// The Win32 helpers every adapter uses, and the small ports: clock, digest, system, start-up.
+// The Win32 helpers every adapter uses, the System port and the start-up (the clock and the
+// digest are in the contract suites).
 #include <gtest/gtest.h>
 
 #include <vector>

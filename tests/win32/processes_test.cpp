@@ -106,8 +106,16 @@ std::map<std::string, std::string> read_probe(const std::string& path)
 
 TEST_F(ProcessesTest, TheChildInheritsEnvironmentAndFolderAndGetsTheConsoleAsAsked)
 {
-    wchar_t saved_folder[MAX_PATH + 1];
-    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH + 1, saved_folder), 0u);
+    // This process's folder and environment, put back however the test ends.
+    struct Restore {
+        wchar_t folder[MAX_PATH + 1]{};
+        ~Restore()
+        {
+            ::SetCurrentDirectoryW(folder);
+            ::SetEnvironmentVariableW(L"BRK_W32_PROBE", nullptr);
+        }
+    } restore;
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH + 1, restore.folder), 0u);
     ASSERT_TRUE(::SetEnvironmentVariableW(L"BRK_W32_PROBE", L"inherited \u00e9"));
     ASSERT_TRUE(::SetCurrentDirectoryW(win32::to_wide(temp.path()).c_str()));
 
@@ -132,8 +140,6 @@ TEST_F(ProcessesTest, TheChildInheritsEnvironmentAndFolderAndGetsTheConsoleAsAsk
         EXPECT_EQ(probe["probe"], "inherited \xC3\xA9");
         EXPECT_EQ(probe["folder"], temp.path());
     }
-    ::SetCurrentDirectoryW(saved_folder);
-    ::SetEnvironmentVariableW(L"BRK_W32_PROBE", nullptr);
 }
 
 }  // namespace
