@@ -521,6 +521,9 @@ void zk_replace_in_file(const std::string& path, const std::string& find, const 
 bool zk_restore_config_files()
 {
     if (!files().dir_exists(service_back_folder)) return true;
+    // Without its file lists (a start-up that stopped before building them) the restore cannot
+    // copy anything back, and the folder may hold the only stack form of the files: it stays.
+    if (config_file_list.empty()) return false;
     std::string not_restored;
     for (std::size_t i = 0; i < config_file_list.size(); ++i) {
         if (!files().file_exists(back_file_list[i])) continue;

@@ -329,7 +329,9 @@ void zk_fzi_stop()
 void zk_fz_set_user_home()
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
-    const std::string home = "\"" + (www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root") + "\"";
+    std::string home = "\"";
+    home += www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root";
+    home += '"';
 
     plat::LineList list = load_xml();
     std::vector<std::string>& lines = list.lines;

@@ -285,5 +285,27 @@ TEST_F(ButtonsTest, ARunningQueryThatFailsDuringTheWaitKeepsTheButtonsDisabled)
     EXPECT_FALSE(Main->Btn_mysql_start_stop->enabled());
 }
 
+
+TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolder)
+{
+    // A back-up made by an earlier run, and a start-up that stops at a locked INI file (the
+    // person answers OK), so the file lists are never built.
+    for (std::size_t i = 0; i < back_names.size(); ++i) ports.files.add_file(back(i), stack_text(i));
+    for (std::size_t i = 0; i < config_names.size(); ++i) ports.files.add_file(config(i), "rewritten");
+    ports.services.add("zk_apache_1");
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+    ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
+    start();
+    ASSERT_EQ(exception_texts().size(), 1u);
+    ASSERT_TRUE(config_file_list.empty());
+
+    Main->Btn_mysql_install_uninstall->click();  // its closing refresh draws the Apache group too
+    ASSERT_EQ(Main->Btn_apache_install_uninstall->caption(), "Uninstall service");
+    Main->Btn_apache_install_uninstall->click();
+
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    for (std::size_t i = 0; i < back_names.size(); ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+}
+
 }  // namespace
 }  // namespace halvorn_test
