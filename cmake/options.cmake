@@ -17,6 +17,8 @@ function(brk_gui_program target)
   brk_target_options(${target})
   if(MSVC)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+    # The manifests come from the program's resource script; the linker must not add its own.
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
   else()
     target_link_options(${target} PRIVATE -mwindows)
   endif()
