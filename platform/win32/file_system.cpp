@@ -195,7 +195,15 @@ bool FileSystem::copy_file(const std::string& from, const std::string& to)
 {
     const std::wstring destination = to_wide(to);
     if (!::CopyFileW(to_wide(from).c_str(), destination.c_str(), FALSE)) return false;
-    // The copy is new: it takes the moment of copying as its last-write time.
+    // The copy is a new file: it does not inherit the source's read-only mark (a read-only copy
+    // in the back-up folder would stop that folder from ever being deleted), and it takes the
+    // moment of copying as its last-write time.
+    const DWORD copied = ::GetFileAttributesW(destination.c_str());
+    if (copied == INVALID_FILE_ATTRIBUTES) return false;
+    if ((copied & FILE_ATTRIBUTE_READONLY) != 0 &&
+        !::SetFileAttributesW(destination.c_str(), copied & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return false;
+    }
     const unique_file file(::CreateFileW(destination.c_str(), FILE_WRITE_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -146,6 +146,21 @@ TEST_F(DeleteDirectoryTest, StopsAtAReadOnlyFile)
     EXPECT_TRUE(fs.dir_exists(tree));
 }
 
+// A copy is a new file: a read-only source gives a copy that the back-up folder's deletion can
+// remove afterwards.
+TEST_F(DeleteDirectoryTest, ACopyOfAReadOnlyFileIsNotReadOnly)
+{
+    const std::string source = temp / "locked.conf";
+    make_file(source, "conf");
+    set_attributes(source, FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(fs.copy_file(source, tree + "\\locked.conf"));
+    EXPECT_EQ(file_bytes(tree + "\\locked.conf"), "conf");
+    EXPECT_EQ(attributes_of(tree + "\\locked.conf") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_TRUE(fs.delete_directory(tree, false));
+    EXPECT_FALSE(exists(tree));
+    set_attributes(source, FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(DeleteDirectoryTest, RemovesALinkedFolderWithoutTouchingWhatItPointsTo)
 {
     make_folder(temp / "outside");
