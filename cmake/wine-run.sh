@@ -13,4 +13,5 @@ if [ ! -f "$env_file" ]; then
   exit 125
 fi
 . "$env_file"
-exec /usr/lib/wine/wine64 "$@"
+# Without address randomisation where the session could switch it off (see tests/wine-session.sh).
+exec ${BRK_WINE_NORAND:-} /usr/lib/wine/wine64 "$@"

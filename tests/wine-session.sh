@@ -8,6 +8,15 @@
 #
 # cmake/wine-run.sh reads DIR/session.env, so every Windows program that ctest starts runs in
 # this session.
+#
+# Address randomisation is switched off for the session's Wine programs where the system allows
+# it. Debian's Wine has no preloader to reserve the address of the shared user data page
+# (0x7ffe0000), and Linux places the loader's heap at a random address up to 1 GB above the
+# loader, which now and then covers that page: the new process then ends at once ("failed to map
+# the shared user data", silent under WINEDEBUG=-all, exit code 1; a parent's CreateProcessW
+# answers ERROR_INTERNAL_ERROR). Measured here: 2 of 14,400 starts with randomisation, 0 of
+# 21,600 without. session.env hands the command that switches it off (BRK_WINE_NORAND) on to
+# cmake/wine-run.sh.
 set -u
 W=/usr/lib/wine
 
@@ -33,13 +42,20 @@ start() {
   fi
   export DISPLAY=$display
 
+  local norand=""
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    norand="setarch $(uname -m) -R"
+  else
+    echo "wine-session: address randomisation cannot be switched off here; a Wine program may now and then fail to start" >&2
+  fi
+
   # The prefix: a fresh copy of a template made once per build folder.
   $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
   rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
   if [ ! -f "$dir/pfx_template.tar" ]; then
-    $W/wine64 wineboot -i </dev/null >/dev/null 2>&1
+    $norand $W/wine64 wineboot -i </dev/null >/dev/null 2>&1
     # No window manager here: without Managed=N closing a captioned window waits 2 s.
-    $W/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    $norand $W/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
     tar -C "$WINEPREFIX" -cf "$dir/pfx_template.tar.tmp" . && mv "$dir/pfx_template.tar.tmp" "$dir/pfx_template.tar"
     rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
@@ -47,15 +63,17 @@ start() {
   tar -C "$WINEPREFIX" -xf "$dir/pfx_template.tar"
 
   # The server first, with -p, and every helper with its own stdio (they would keep ours open).
-  if ! $W/wineserver -p </dev/null >/dev/null 2>&1; then
+  if ! $norand $W/wineserver -p </dev/null >/dev/null 2>&1; then
     echo "wine-session: a Wine server was already running for $WINEPREFIX" >&2
   fi
-  $W/wine64 wineboot </dev/null >/dev/null 2>&1
+  # The system's programs (services.exe, ...) start here and inherit the setting.
+  $norand $W/wine64 wineboot </dev/null >/dev/null 2>&1
   cat > "$dir/session.env" <<ENV
 export WINEPREFIX='$WINEPREFIX'
 export DISPLAY='$display'
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
+export BRK_WINE_NORAND='$norand'
 ENV
 }
 
@@ -82,6 +100,15 @@ case $cmd in
   stop) stop "$dir" ;;
   run)
     shift 2; [ "${1:-}" = "--" ] && shift
+    # One run per session folder at a time: a second one would tear down the first one's prefix
+    # and server (start stops a session it finds) and kill its programs mid-test. It waits
+    # instead. flock -o keeps the lock out of the session's programs, so a program that outlives
+    # the session cannot hold it.
+    mkdir -p "$dir"
+    if [ -z "${BRK_WINE_SESSION_LOCKED:-}" ]; then
+      BRK_WINE_SESSION_LOCKED=1 exec flock -o "$dir/session.lock" "$0" run "$dir" -- "$@"
+    fi
+    unset BRK_WINE_SESSION_LOCKED
     start "$dir" || exit 1
     trap 'stop "$dir"' EXIT INT TERM
     "$@"
