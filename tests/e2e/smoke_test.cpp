@@ -203,6 +203,13 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     screenshot(main, "larkspire-main.png");
 
     // Tab walks the table's tab order (the user group's edits first, panels and labels never).
+    // The window shows a moment before its first control takes the focus.
+    const auto focus_in_window = [&](HWND other_than) {
+        const HWND f = uidrv::focused(main);
+        return f != nullptr && f != other_than && ::IsChild(main, f);
+    };
+    ASSERT_TRUE(uidrv::wait_until([&] { return focus_in_window(nullptr); }, 3000))
+        << "no control of the window has the focus";
     const std::vector<int> cycle = {2002, 2003, 2004, 2005, 2006, 2008};
     std::vector<int> walked;
     for (size_t i = 0; i < cycle.size() + 1; ++i) {
@@ -210,7 +217,7 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
         ASSERT_NE(before, nullptr);
         walked.push_back(::GetDlgCtrlID(before));
         uidrv::press_key(before, VK_TAB);
-        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(main) != before; }, 3000)) << "Tab did not move";
+        ASSERT_TRUE(uidrv::wait_until([&] { return focus_in_window(before); }, 3000)) << "Tab did not move";
     }
     const auto start = std::find(cycle.begin(), cycle.end(), walked.front());
     ASSERT_NE(start, cycle.end()) << "focus starts on id " << walked.front();

@@ -1,4 +1,6 @@
 // Programs the driver starts, and the stack trees they run in.
+#include <winsock2.h>
+//
 #include <windows.h>
 
 #include <shellapi.h>
@@ -40,9 +42,20 @@ Program Program::launch(const std::string& exe, const std::string& arguments)
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(to_wide(exe).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
-        fail("cannot start " + exe);
+    // Under load Wine now and then loses a new process before it is up (its loader ends before
+    // the process reports in), and CreateProcessW answers ERROR_INTERNAL_ERROR. Nothing of the
+    // program ran, so starting it again is safe; any other error is the test's to see.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        std::wstring line = command;  // CreateProcessW may write into it
+        if (::CreateProcessW(to_wide(exe).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+            break;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == attempts) {
+            fail("cannot start " + exe + " (attempt " + std::to_string(attempt) + ")", error);
+        }
     }
     ::CloseHandle(pi.hThread);
     return Program(pi.hProcess, pi.dwProcessId);
@@ -106,6 +119,29 @@ std::optional<std::uint32_t> Program::wait_exit(int timeout_ms) const
     DWORD code = 0;
     if (!::GetExitCodeProcess(process_, &code)) fail("GetExitCodeProcess");
     return code;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+int unused_port()
+{
+    WSADATA data{};
+    if (const int error = ::WSAStartup(MAKEWORD(2, 2), &data); error != 0)
+        fail("WSAStartup", static_cast<DWORD>(error));
+    const SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    int length = sizeof address;
+    const bool ok = probe != INVALID_SOCKET &&
+                    ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    const int error = ::WSAGetLastError();
+    if (probe != INVALID_SOCKET) ::closesocket(probe);
+    ::WSACleanup();
+    if (!ok) fail("no unused port", static_cast<DWORD>(error));
+    return ntohs(address.sin_port);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -132,11 +132,16 @@ std::string windows_path(const std::string& unix_path);
 // The folder where the tests save screenshots (the build's screenshots/ folder, created if missing).
 std::string screenshot_folder();
 
+// A TCP port nobody listens on right now, handed out by the system (a bind to port 0). Tests
+// take their ports from here: a fixed number may be held by another program or by a second test
+// run on the same machine. Raises std::runtime_error.
+int unused_port();
+
 // Larkspire's settings in a stack tree. The defaults start it cleanly: a port nobody uses, a
 // password other than the default one (so no warning), and the account present in the server's
 // configuration.
 struct FtpSetup {
-    int port = 47821;
+    int port = unused_port();
     std::string account = "e2e_user";
     std::string password = "e2e-Secret-42";
     std::string stop_safety_time = "15";  // TIMERS FZ_StopSafetyTime, written as given

@@ -97,7 +97,8 @@ DWORD sc(const std::string& arguments)
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                           &info)) {
-        throw std::runtime_error("cannot run sc.exe " + arguments);
+        throw std::runtime_error("cannot run sc.exe " + arguments + " (error " + std::to_string(::GetLastError()) +
+                                 ")");
     }
     const win32::unique_handle process(info.hProcess), thread(info.hThread);
     if (::WaitForSingleObject(process.get(), action_ms) != WAIT_OBJECT_0) {

@@ -260,12 +260,13 @@ protected:
 
 TEST_F(LarkspireE2E, WindowOpensWithTheSettingsOfItsIniFile)
 {
-    lay_out(47831, true);
+    const int port = uidrv::unused_port();
+    lay_out(port, true);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
 
     EXPECT_EQ(uidrv::window_text(control(main, kNameEdit)), "e2e_user");
-    EXPECT_EQ(uidrv::window_text(control(main, kPortEdit)), "47831");
+    EXPECT_EQ(uidrv::window_text(control(main, kPortEdit)), std::to_string(port));
     EXPECT_NE(::GetWindowLongW(control(main, kPasswordEdit), GWL_STYLE) & ES_PASSWORD, 0) << "the password is masked";
     EXPECT_EQ(uidrv::window_text(control(main, kServerButton)), "Start FZ Server");
     EXPECT_EQ(uidrv::window_text(control(main, kInterfaceButton)), "Start Interface");
@@ -279,7 +280,7 @@ TEST_F(LarkspireE2E, WindowOpensWithTheSettingsOfItsIniFile)
 
 TEST_F(LarkspireE2E, StartsAndStopsTheServer)
 {
-    const int port = 47832;
+    const int port = uidrv::unused_port();
     lay_out(port, true);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
@@ -302,7 +303,7 @@ TEST_F(LarkspireE2E, StartsAndStopsTheServer)
 
 TEST_F(LarkspireE2E, StartsAndStopsTheInterfaceAndMinimisesAfterwards)
 {
-    lay_out(47833, true);
+    lay_out(uidrv::unused_port(), true);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
 
@@ -324,7 +325,7 @@ TEST_F(LarkspireE2E, StartsAndStopsTheInterfaceAndMinimisesAfterwards)
 // Closed outside Larkspire while its window is minimised: the restore reads the process list.
 TEST_F(LarkspireE2E, RestoreShowsAnInterfaceClosedOutside)
 {
-    lay_out(47834, true);
+    lay_out(uidrv::unused_port(), true);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
     uidrv::click(control(main, kInterfaceButton));
@@ -342,7 +343,7 @@ TEST_F(LarkspireE2E, RestoreShowsAnInterfaceClosedOutside)
 
 TEST_F(LarkspireE2E, MissingServerProgramGivesTheExceptionBoxAndLeavesTheButtonUsable)
 {
-    lay_out(47835, false);
+    lay_out(uidrv::unused_port(), false);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
 
@@ -365,7 +366,7 @@ TEST_F(LarkspireE2E, MissingServerProgramGivesTheExceptionBoxAndLeavesTheButtonU
 // at the first start and stay put at the next one.
 TEST_F(LarkspireE2E, MovedStackIsRelocatedOnStart)
 {
-    lay_out(47836, false, "Moorvale\\stack\\");
+    lay_out(uidrv::unused_port(), false, "Moorvale\\stack\\");
     const std::string r = root();
 
     for (int start = 1; start <= 2; ++start) {
@@ -390,7 +391,7 @@ TEST_F(LarkspireE2E, MovedStackIsRelocatedOnStart)
 // the road where the holder's path is read and compared is covered by the native tests.
 TEST_F(LarkspireE2E, PortHeldByAnotherProgramEndsLarkspireWithoutAWindow)
 {
-    const int port = 47837;
+    const int port = uidrv::unused_port();
     lay_out(port, false);
     PortHolder holder(port);
     ASSERT_TRUE(holder.listening());
@@ -412,27 +413,38 @@ TEST_F(LarkspireE2E, PortHeldByAnotherProgramEndsLarkspireWithoutAWindow)
 
 TEST_F(LarkspireE2E, SavesNamePasswordAndPortIntoBothFiles)
 {
-    lay_out(47838, true);
+    const int old_port = uidrv::unused_port();
+    int new_port = uidrv::unused_port();
+    while (new_port == old_port) new_port = uidrv::unused_port();
+    const std::string port = std::to_string(new_port);
+    lay_out(old_port, true);
     uidrv::Program app = uidrv::Program::launch(exe());
     const HWND main = app.wait_window(kTitle);
 
     retype(control(main, kNameEdit), "e2e_new");
     retype(control(main, kPasswordEdit), "N3w-Secret-7");
-    retype(control(main, kPortEdit), "4x7 8-3.9");  // the port edit keeps the digits only
-    ASSERT_TRUE(wait_text(main, kPortEdit, "47839", 5000));
+    // The port's digits with other keys between them ("4x7 8-3.9"): the port edit keeps the digits.
+    std::string typed;
+    for (std::size_t i = 0; i < port.size(); ++i) {
+        if (i > 0) typed += "x -."[(i - 1) % 4];
+        typed += port[i];
+    }
+    retype(control(main, kPortEdit), typed);
+    ASSERT_TRUE(wait_text(main, kPortEdit, port, 5000));
     uidrv::click(control(main, kSaveButton));
 
     const std::string ini_path = stack.path(portable("zk_fz.ini"));
     ASSERT_TRUE(
-        uidrv::wait_until([&] { return read_file(ini_path).find("FTP_port=47839") != std::string::npos; }, 10000))
+        uidrv::wait_until([&] { return read_file(ini_path).find("FTP_port=" + port) != std::string::npos; }, 10000))
         << read_file(ini_path);
     EXPECT_EQ(read_file(ini_path),
-              "[FTP]\r\nFTP_port=47839\r\nAccount_Name=e2e_new\r\nAccount_password=N3w-Secret-7\r\n\r\n"
-              "[TIMERS]\r\nFZ_StartSafetyTime=20\r\nFZ_StopSafetyTime=10\r\nFZI_StartSafetyTime=20\r\n"
-              "FZI_StopSafetyTime=10\r\n");
+              "[FTP]\r\nFTP_port=" + port +
+                  "\r\nAccount_Name=e2e_new\r\nAccount_password=N3w-Secret-7\r\n\r\n"
+                  "[TIMERS]\r\nFZ_StartSafetyTime=20\r\nFZ_StopSafetyTime=10\r\nFZI_StartSafetyTime=20\r\n"
+                  "FZI_StopSafetyTime=10\r\n");
     const auto l = lines_of(xml());
     ASSERT_EQ(l.size(), 19u);
-    EXPECT_EQ(l[3], "        <Item name=\"Serverports\" type=\"string\">47839</Item>");
+    EXPECT_EQ(l[3], "        <Item name=\"Serverports\" type=\"string\">" + port + "</Item>");
     EXPECT_EQ(l[8], "        <User Name=\"e2e_new\">");
     EXPECT_EQ(l[9], "            <Option Name=\"Pass\">cfe847b98ed58c5675abd9dffb83b61b</Option>");  // MD5
     EXPECT_EQ(uidrv::find_dialog(app.pid()), nullptr) << "no message on success";
@@ -440,7 +452,7 @@ TEST_F(LarkspireE2E, SavesNamePasswordAndPortIntoBothFiles)
     // The server now comes up on the new port.
     uidrv::click(control(main, kServerButton));
     ASSERT_TRUE(wait_text(main, kServerButton, "Stop FZ Server"));
-    EXPECT_TRUE(serves(47839));
+    EXPECT_TRUE(serves(new_port));
 }
 
 }  // namespace
