@@ -42,9 +42,10 @@ Program Program::launch(const std::string& exe, const std::string& arguments)
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    // Under load Wine now and then loses a new process before it is up (its loader ends before
-    // the process reports in), and CreateProcessW answers ERROR_INTERNAL_ERROR. Nothing of the
-    // program ran, so starting it again is safe; any other error is the test's to see.
+    // Where the session cannot switch address randomisation off (see tests/wine-session.sh),
+    // Wine now and then loses a new process before it is up, and CreateProcessW answers
+    // ERROR_INTERNAL_ERROR. Nothing of the program ran, so starting it again is safe; any other
+    // error is the test's to see.
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         std::wstring line = command;  // CreateProcessW may write into it
