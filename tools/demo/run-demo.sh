@@ -90,7 +90,7 @@ trap 'exit 130' INT TERM
 if [ -n "$visible" ]; then
   # On a person's desktop the window manager should frame, move and minimise the windows (the
   # session's prefix leaves that to Wine, for test displays without a window manager).
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f </dev/null >/dev/null 2>&1
+  ${BRK_WINE_NORAND:-} /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f </dev/null >/dev/null 2>&1
 fi
 
 # Both programs, each from its place in the stack. On a private display the FTP controller comes
@@ -102,7 +102,7 @@ programs=("$root/fz_server/Larkspire.exe" "$root/Halvorn.exe")
 pids=()
 ids=("" "")
 for i in 0 1; do
-  ( cd "$(dirname "${programs[$i]}")" && exec /usr/lib/wine/wine64 "${programs[$i]}" </dev/null >"$demo/${names[$i]}.log" 2>&1 ) &
+  ( cd "$(dirname "${programs[$i]}")" && exec ${BRK_WINE_NORAND:-} /usr/lib/wine/wine64 "${programs[$i]}" </dev/null >"$demo/${names[$i]}.log" 2>&1 ) &
   pids+=($!)
   [ -n "$visible" ] && continue
   for ((waited = 0; waited < window_wait_seconds * 4; waited++)); do
