@@ -9,7 +9,7 @@ SHELL := /bin/bash
 
 PACKAGES := cmake make g++ python3 googletest libgtest-dev libssl-dev pkg-config clang libclang-rt-14-dev \
             g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 \
-            wine64 xvfb x11-utils x11-apps imagemagick file
+            wine64 fonts-wine xvfb x11-utils x11-apps imagemagick file
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_SECONDS ?= 20

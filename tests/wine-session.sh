@@ -19,6 +19,24 @@
 # cmake/wine-run.sh.
 set -u
 W=/usr/lib/wine
+# Wine's own fonts (package fonts-wine): Tahoma for the dialog font, Marlett for the caption
+# buttons. This Wine build does not look for them where the package puts them, so the prefix gets
+# them where Windows keeps its fonts.
+WINE_FONTS=/usr/share/wine/fonts
+# Raise when the way the template is made changes: templates made before are then made anew.
+TEMPLATE_VERSION=2
+
+# What a prefix template is made from: the way this script makes it, the Wine version and the
+# fonts it copies in. A template whose stamp differs is made anew.
+template_stamp() {
+  echo "template $TEMPLATE_VERSION"
+  $W/wine64 --version 2>/dev/null
+  if [ -d "$WINE_FONTS" ]; then
+    find "$WINE_FONTS" -maxdepth 1 -type f -printf '%f %s %T@\n' | sort
+  else
+    echo "no Wine fonts"
+  fi
+}
 
 start() {
   local dir=$1
@@ -49,15 +67,26 @@ start() {
     echo "wine-session: address randomisation cannot be switched off here; a Wine program may now and then fail to start" >&2
   fi
 
-  # The prefix: a fresh copy of a template made once per build folder.
+  # The prefix: a fresh copy of a template made once per build folder, and again when what it is
+  # made from changes (see template_stamp).
   $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
   rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
-  if [ ! -f "$dir/pfx_template.tar" ]; then
+  local stamp
+  stamp=$(template_stamp)
+  if [ ! -f "$dir/pfx_template.tar" ] || [ "$stamp" != "$(cat "$dir/pfx_template.stamp" 2>/dev/null)" ]; then
+    rm -f "$dir/pfx_template.tar" "$dir/pfx_template.stamp"
     $norand $W/wine64 wineboot -i </dev/null >/dev/null 2>&1
     # No window manager here: without Managed=N closing a captioned window waits 2 s.
     $norand $W/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     $W/wineserver -k >/dev/null 2>&1; $W/wineserver -w >/dev/null 2>&1
-    tar -C "$WINEPREFIX" -cf "$dir/pfx_template.tar.tmp" . && mv "$dir/pfx_template.tar.tmp" "$dir/pfx_template.tar"
+    if compgen -G "$WINE_FONTS/*" >/dev/null; then
+      mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+      cp "$WINE_FONTS"/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    else
+      echo "wine-session: Wine's fonts are missing (package fonts-wine): text will not look as on Windows" >&2
+    fi
+    tar -C "$WINEPREFIX" -cf "$dir/pfx_template.tar.tmp" . && mv "$dir/pfx_template.tar.tmp" "$dir/pfx_template.tar" &&
+      echo "$stamp" > "$dir/pfx_template.stamp"
     rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
   fi
   tar -C "$WINEPREFIX" -xf "$dir/pfx_template.tar"
