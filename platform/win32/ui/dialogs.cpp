@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "density.h"
 #include "system_error.h"
 #include "wide_string.h"
 
@@ -69,8 +70,10 @@ void lay_out(HWND dialog, ExceptionDialog& d)
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
     HDC dc = ::GetDC(dialog);
     if (!dc) throw_os_error(::GetLastError());
-    const int ppi = ::GetDeviceCaps(dc, LOGPIXELSY);
-    auto px = [ppi](int at96) { return ::MulDiv(at96, ppi, 96); };
+    // The density the dialog manager made the dialog's font for (a device context tells only the
+    // system's, which differs on another monitor).
+    const int ppi = window_dpi(dialog);
+    auto px = [ppi](int at96) { return ::MulDiv(at96, ppi, default_dpi); };
     HGDIOBJ old = ::SelectObject(dc, font);
     RECT text_rect{0, 0, px(460), 0};
     ::DrawTextW(dc, d.text.c_str(), -1, &text_rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "application.h"
+#include "density.h"
 #include "system_error.h"
 #include "wide_string.h"
 
@@ -61,6 +62,48 @@ void dispatch(const std::function<void()>& handler)
 void enable(HWND hwnd, bool enabled) { static_cast<void>(::EnableWindow(hwnd, enabled ? TRUE : FALSE)); }
 void show_child(HWND hwnd, bool visible) { static_cast<void>(::ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE)); }
 
+void move(HWND hwnd, const plat::Rect& r)
+{
+    if (!::SetWindowPos(hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE)) {
+        throw_os_error(::GetLastError());
+    }
+}
+
+void set_font(HWND hwnd, HFONT font) { ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+UINT measure_text_message()
+{
+    static const UINT message = ::RegisterWindowMessageW(measure_text_message_name);
+    return message;
+}
+
+// The answer to the measuring message: the window's text as it shows it (a masked edit shows its
+// password character), in its font, wrapped at `wrap_width` when that is not 0.
+LRESULT measure_text(HWND target, int wrap_width)
+{
+    if (!::IsWindow(target) || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId()) return 0;
+    std::wstring text = window_text(target);
+    wchar_t window_class[16] = L"";
+    const bool edit = ::GetClassNameW(target, window_class, 16) > 0 && ::lstrcmpiW(window_class, L"Edit") == 0;
+    if (const auto mask = edit ? static_cast<wchar_t>(::SendMessageW(target, EM_GETPASSWORDCHAR, 0, 0)) : L'\0';
+        mask != L'\0') {
+        text.assign(text.size(), mask);
+    }
+    if (text.empty()) return 0;
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(target, WM_GETFONT, 0, 0));
+    if (!font) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    HDC dc = ::GetDC(target);
+    if (!dc) return 0;
+    HGDIOBJ old = ::SelectObject(dc, font);
+    RECT r{0, 0, wrap_width, 0};
+    // None of the programs' texts carries a mnemonic.
+    ::DrawTextW(dc, text.c_str(), -1, &r,
+                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT | (wrap_width > 0 ? DT_WORDBREAK : 0));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(target, dc);
+    return MAKELRESULT(std::min<LONG>(r.right, 0xFFFF), std::min<LONG>(r.bottom, 0xFFFF));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,10 +111,13 @@ void show_child(HWND hwnd, bool visible) { static_cast<void>(::ShowWindow(hwnd, 
 
 ControlWindow::ControlWindow(FormWindow& form, plat::Control& control, HWND parent, plat::Rect bounds,
                              plat::Rect label_bounds)
-    : form_(form), control_(control)
+    : form_(form), control_(control), bounds_(bounds), label_bounds_(label_bounds)
 {
     using plat::ControlKind;
     const plat::ControlDef& def = control.def();
+    // Made at their place; lay_out() gives them their font.
+    bounds = form.scale(bounds);
+    label_bounds = form.scale(label_bounds);
     const DWORD base = WS_CHILD | WS_CLIPSIBLINGS | (control.visible() ? WS_VISIBLE : 0);
     const int id = def.id;
     switch (def.kind) {
@@ -121,10 +167,7 @@ ControlWindow::ControlWindow(FormWindow& form, plat::Control& control, HWND pare
             create(0, bevel_class, L"", base, bounds.left, bounds.top, bounds.width, bounds.height, parent, id);
             break;
     }
-    HFONT font = form_.context().font;
-    ::SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (label_) ::SendMessageW(label_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (def.kind == ControlKind::label) size_label_to_text();
+    lay_out();
     if (!control.effectively_enabled()) enabled_changed();
     control.attach_peer(this);
 }
@@ -138,12 +181,25 @@ ControlWindow::~ControlWindow()
     }
 }
 
+void ControlWindow::lay_out()
+{
+    move(hwnd(), form_.scale(bounds_));
+    set_font(hwnd(), form_.font());
+    if (label_) {
+        move(label_.get(), form_.scale(label_bounds_));
+        set_font(label_.get(), form_.font());
+    }
+    if (control_.kind() == plat::ControlKind::label) size_label_to_text();
+    // Our own group box draws its caption in the form's font.
+    if (control_.kind() == plat::ControlKind::group_box) ::InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
 void ControlWindow::size_label_to_text()
 {
     // Labels size themselves to their text and never wrap; each line break starts a new line.
     HDC dc = ::GetDC(hwnd());
     if (!dc) throw_os_error(::GetLastError());
-    HGDIOBJ old = ::SelectObject(dc, form_.context().font);
+    HGDIOBJ old = ::SelectObject(dc, form_.font());
     std::wstring text = to_wide(control_.caption());
     RECT r{0, 0, 0, 0};
     if (text.empty()) text = L" ";  // an empty label keeps the height of one line
@@ -241,7 +297,7 @@ LRESULT CALLBACK ControlWindow::edit_procedure(HWND hwnd, UINT message, WPARAM w
 
 void ControlWindow::paint_group(HDC dc, const RECT& client)
 {
-    HGDIOBJ old = ::SelectObject(dc, form_.context().font);
+    HGDIOBJ old = ::SelectObject(dc, form_.font());
     TEXTMETRICW tm{};
     ::GetTextMetricsW(dc, &tm);
     RECT frame = client;
@@ -250,7 +306,7 @@ void ControlWindow::paint_group(HDC dc, const RECT& client)
     const std::wstring caption = window_text(hwnd());
     if (!caption.empty()) {
         const std::wstring padded = L" " + caption + L" ";
-        const int indent = ::MulDiv(6, form_.context().dpi, 96);
+        const int indent = ::MulDiv(6, form_.dpi(), default_dpi);
         RECT text_rect{indent, 0, client.right - indent, tm.tmHeight};
         ::SetBkMode(dc, OPAQUE);
         ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
@@ -312,6 +368,11 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
             ::EndPaint(hwnd(), &ps);
             return 0;
         }
+        case WM_GETFONT:
+            // Our own controls draw in the form's font (a group box its caption).
+            return reinterpret_cast<LRESULT>(form_.font());
+        case WM_SETFONT:
+            return 0;
         case WM_SETTEXT:
             if (control_.kind() == ControlKind::group_box) {
                 const LRESULT result = Window::handle(message, wparam, lparam);
@@ -331,10 +392,7 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 FormWindow::FormWindow(plat::Form& form, UiContext& context, HWND owner) : form_(form), context_(context)
 {
     const plat::FormDef& def = form.def();
-    if (def.design_ppi > 0 && context.scaled) {
-        scale_num_ = context.dpi;
-        scale_den_ = def.design_ppi;
-    }
+    follows_density_ = def.design_ppi > 0 && context.scaled;
     style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     ex_style_ = WS_EX_CONTROLPARENT | WS_EX_WINDOWEDGE;
     if (def.border == plat::BorderStyle::dialog) {
@@ -342,12 +400,51 @@ FormWindow::FormWindow(plat::Form& form, UiContext& context, HWND owner) : form_
     } else if (def.minimize_box) {
         style_ |= WS_MINIMIZEBOX;  // a fixed single frame
     }
-    RECT frame{0, 0, scale(def.client_width), scale(def.client_height)};
-    if (!::AdjustWindowRectEx(&frame, style_, FALSE, ex_style_)) throw_os_error(::GetLastError());
-    create(ex_style_, form_class, to_wide(form.caption()), style_, def.left, def.top, frame.right - frame.left,
-           frame.bottom - frame.top, owner, 0);
+    // Made at its designed place first: the density it is laid out for is that of the monitor there.
+    create(ex_style_, form_class, to_wide(form.caption()), style_, def.left, def.top, 0, 0, owner, 0);
+    // A form that keeps its table's pixels is laid out for the density the table was made at;
+    // a table without one is in the pixels of a display that Windows does not scale.
+    dpi_ = follows_density_ ? window_dpi(hwnd()) : (def.design_ppi > 0 ? def.design_ppi : default_dpi);
+    font_ = make_ui_font(dpi_);
     create_children(nullptr, hwnd());
+    // The frame as the system draws it around this window.
+    const RECT frame =
+        window_rect_for_client(scale(def.client_width), scale(def.client_height), style_, ex_style_, window_dpi(hwnd()));
+    if (!::SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        throw_os_error(::GetLastError());
+    }
     form.attach_peer(this);
+}
+
+int FormWindow::scale(int design) const
+{
+    return follows_density_ ? ::MulDiv(design, dpi_, form_.def().design_ppi) : design;
+}
+
+plat::Rect FormWindow::scale(const plat::Rect& design) const
+{
+    return {scale(design.left), scale(design.top), scale(design.width), scale(design.height)};
+}
+
+void FormWindow::lay_out(int dpi)
+{
+    unique_hfont old = std::exchange(font_, make_ui_font(dpi));
+    dpi_ = dpi;
+    for (const auto& c : controls_) c->lay_out();
+    // The old font goes here, now that no control uses it.
+}
+
+void FormWindow::density_changed(int dpi, const RECT& suggested)
+{
+    // Positions, sizes and font from the table's design density, never from the old layout, so
+    // that going back and forth leaves nothing rounded off; the window takes the rectangle
+    // Windows suggests, which keeps it where the person put it.
+    lay_out(dpi);
+    if (!::SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE)) {
+        throw_os_error(::GetLastError());
+    }
 }
 
 FormWindow::~FormWindow()
@@ -385,13 +482,13 @@ void FormWindow::create_children(const plat::Control* parent, HWND parent_hwnd)
         inset_x = (g.bounds.width - g.client.width) / 2;
         inset_y = g.bounds.height - g.client.height - inset_x;
     }
-    auto place = [this, inset_x, inset_y](const plat::Rect& r) {
-        return plat::Rect{scale(inset_x + r.left), scale(inset_y + r.top), scale(r.width), scale(r.height)};
+    auto inset = [inset_x, inset_y](const plat::Rect& r) {
+        return plat::Rect{inset_x + r.left, inset_y + r.top, r.width, r.height};
     };
     for (plat::Control* child : children) {
         const plat::ControlDef& def = child->def();
         controls_.push_back(
-            std::make_unique<ControlWindow>(*this, *child, parent_hwnd, place(def.bounds), place(def.label_bounds)));
+            std::make_unique<ControlWindow>(*this, *child, parent_hwnd, inset(def.bounds), inset(def.label_bounds)));
         if (child->kind() == plat::ControlKind::group_box) create_children(child, controls_.back()->hwnd());
     }
 }
@@ -489,7 +586,15 @@ void FormWindow::active_control_changed()
 
 LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == measure_text_message() && message != 0) {
+        return measure_text(reinterpret_cast<HWND>(wparam), static_cast<int>(lparam));
+    }
     switch (message) {
+        case WM_DPICHANGED:
+            // A window that keeps its table's pixels has no layout for another density.
+            if (!follows_density_ || lparam == 0) break;
+            density_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            return 0;
         case WM_CLOSE:
             // The close box, Alt+F4 and Close on the system menu: the form decides.
             dispatch([this] { form_.close(); });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "handles.h"
 #include "picture.h"
 #include "widgets.h"
 #include "window.h"
@@ -16,23 +17,30 @@ namespace win32::ui {
 
 // What every form of the program shares.
 struct UiContext {
-    HFONT font = nullptr;  // the default GUI font at the screen's density
-    int dpi = 96;          // the screen's pixels per inch
-    bool scaled = false;   // the application scales forms laid out at another density
+    bool scaled = false;  // the application scales forms laid out at another density
     // The window of the application's main form, once it exists.
     HWND main_window = nullptr;
 };
+
+// The message a test sends to a form window of a program to have the text of one of that
+// program's windows measured in the window's own font (a font belongs to its process, so another
+// process cannot measure with it). wparam: the window; lparam: the width to wrap the text at, 0
+// for no wrapping. Answers MAKELRESULT(width, height) of the text as drawn, 0 for a window of
+// another thread or without text.
+const wchar_t* const measure_text_message_name = L"BrkMeasureText";
 
 class FormWindow;
 
 class ControlWindow final : public Window, public plat::ControlPeer {
 public:
-    // bounds and label_bounds: in pixels, in the parent's client area.
+    // bounds and label_bounds: in the parent's client area, at the form's design density.
     ControlWindow(FormWindow& form, plat::Control& control, HWND parent, plat::Rect bounds, plat::Rect label_bounds);
     ~ControlWindow() override;
 
     plat::Control& control() const { return control_; }
     HWND label() const { return label_.get(); }
+    // Places the control (and a label) at the form's density and gives it the form's font.
+    void lay_out();
 
     // plat::ControlPeer
     void caption_changed() override;
@@ -55,7 +63,8 @@ private:
 
     FormWindow& form_;
     plat::Control& control_;
-    unique_hwnd label_;  // a labeled edit's label
+    plat::Rect bounds_, label_bounds_;  // at the form's design density
+    unique_hwnd label_;                 // a labeled edit's label
     Picture picture_;
     bool subclassed_ = false;
 };
@@ -67,8 +76,12 @@ public:
 
     plat::Form& form() const { return form_; }
     UiContext& context() const { return context_; }
-    // A length of the form's table in screen pixels.
-    int scale(int design) const { return ::MulDiv(design, scale_num_, scale_den_); }
+    // The density the window is laid out for, and its UI font, made for that density.
+    int dpi() const { return dpi_; }
+    HFONT font() const { return font_.get(); }
+    // A length or place of the form's table in the window's pixels.
+    int scale(int design) const;
+    plat::Rect scale(const plat::Rect& design) const;
 
     // Positions (first time, or centred ones every time) and shows the window.
     void show();
@@ -88,12 +101,19 @@ protected:
 
 private:
     void create_children(const plat::Control* parent, HWND parent_hwnd);
+    // Makes the font for `dpi` and lays every control out at that density.
+    void lay_out(int dpi);
+    void density_changed(int dpi, const RECT& suggested);
     void place();
     void focus_first();
 
     plat::Form& form_;
     UiContext& context_;
-    int scale_num_ = 1, scale_den_ = 1;
+    // A form laid out at a design density and scaled follows the density of its monitor; any
+    // other keeps its table's pixels.
+    bool follows_density_ = false;
+    int dpi_ = 96;
+    unique_hfont font_;
     DWORD style_ = 0, ex_style_ = 0;
     bool placed_ = false;
     HWND saved_focus_ = nullptr;

@@ -40,15 +40,6 @@ public:
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
         if (!::InitCommonControlsEx(&icc)) throw_os_error(::GetLastError());
 
-        context_.dpi = ui::screen_dpi();
-        // The default GUI font, at the screen's density.
-        LOGFONTW lf{};
-        if (!::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf)) throw_os_error(::GetLastError());
-        lf.lfHeight = ::MulDiv(lf.lfHeight, context_.dpi, 96);
-        font_.reset(::CreateFontIndirectW(&lf));
-        if (!font_) throw_os_error(::GetLastError());
-        context_.font = font_.get();
-
         // The program's icon becomes the icon of its windows; a program without one keeps the
         // system's default.
         HINSTANCE instance = ::GetModuleHandleW(nullptr);
@@ -206,7 +197,6 @@ private:
 
     plat::Application* app_ = nullptr;
     ui::UiContext context_;
-    unique_hfont font_;
     unique_hicon big_icon_, small_icon_;
     bool com_initialized_ = false;
     bool quit_ = false;

@@ -126,13 +126,4 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wparam, LPARA
     return 0;
 }
 
-int screen_dpi()
-{
-    HDC screen = ::GetDC(nullptr);
-    if (!screen) return 96;  // GDI without a screen: the density every layout is checked against
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
 }  // namespace win32::ui

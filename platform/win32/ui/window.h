@@ -56,7 +56,4 @@ private:
     bool own_class_ = false;
 };
 
-// The screen's pixels per inch (vertical), as GDI reports it to this process.
-int screen_dpi();
-
 }  // namespace win32::ui

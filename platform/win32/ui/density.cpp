@@ -1,0 +1,73 @@
+#include "density.h"
+
+#include "system_error.h"
+
+namespace win32::ui {
+
+namespace {
+
+// A function of user32 that older Windows versions lack, or nullptr there.
+template <typename Function>
+Function user32_function(const char* name)
+{
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    if (!user32) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)));
+}
+
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+}  // namespace
+
+int system_dpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return default_dpi;  // GDI without a screen
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : default_dpi;
+}
+
+int window_dpi(HWND hwnd)
+{
+    static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (get_dpi_for_window && hwnd) {
+        if (const UINT dpi = get_dpi_for_window(hwnd); dpi > 0) return static_cast<int>(dpi);
+    }
+    return system_dpi();
+}
+
+unique_hfont make_ui_font(int dpi)
+{
+    static const auto for_dpi = user32_function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTW font{};
+    if (for_dpi && for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
+        font = metrics.lfMessageFont;
+    } else {
+        if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            throw_os_error(::GetLastError());
+        }
+        // Given at the system's density: brought to the wanted one, once.
+        font = metrics.lfMessageFont;
+        font.lfHeight = ::MulDiv(font.lfHeight, dpi, system_dpi());
+    }
+    unique_hfont made(::CreateFontIndirectW(&font));
+    if (!made) throw_os_error(::GetLastError());
+    return made;
+}
+
+RECT window_rect_for_client(int client_width, int client_height, DWORD style, DWORD ex_style, int dpi)
+{
+    static const auto for_dpi = user32_function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, client_width, client_height};
+    const BOOL done = for_dpi ? for_dpi(&frame, style, FALSE, ex_style, static_cast<UINT>(dpi))
+                              : ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    if (!done) throw_os_error(::GetLastError());
+    return frame;
+}
+
+}  // namespace win32::ui
