@@ -1,12 +1,15 @@
 // End-to-end smoke tests: each program starts in a stack tree of its own, its window opens with
 // every component where the form table puts it, the captions no refresh changes are there, the
 // About box opens centred over the main window and closes, and closing the main window ends the
-// program. Screenshots of the three windows go to the build's screenshots/ folder.
+// program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes and
+// every text fits its control, and Halvorn's window follows a change of density. Screenshots of
+// every window at each density go to the build's screenshots/ folder, named by density.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -90,6 +93,66 @@ void screenshot(HWND window, const std::string& name)
     EXPECT_NO_THROW(uidrv::save_screenshot(file, window)) << file;
 }
 
+void screenshot(HWND window, const std::string& name, int dpi)
+{
+    screenshot(window, name + "-" + std::to_string(dpi) + "dpi.png");
+}
+
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Every visible control of a top-level window (its dialogs' included) lies inside its parent's
+// client area, and its text, measured in its own font inside the program, fits it: a button's
+// with the usual margin on either side, a group box's caption between the frame's indents, an
+// edit's between its margins, a label's (wrapped where the label wraps) within its client area.
+// `dpi`: the density the window is laid out for, which sets the margins.
+void expect_text_fits(HWND top, int dpi)
+{
+    const int button_margin = ::MulDiv(6, dpi, 96);
+    const int group_indent = ::MulDiv(8, dpi, 96);
+    for (const uidrv::ControlInfo& c : uidrv::list_controls(top)) {
+        if (!c.visible) continue;
+        SCOPED_TRACE(c.window_class + " " + std::to_string(c.id) + " \"" + c.text + "\"");
+        const HWND parent = ::GetParent(c.hwnd);
+        RECT place = uidrv::window_rect(c.hwnd), room{};
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+        ::GetClientRect(parent, &room);
+        EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= room.right && place.bottom <= room.bottom)
+            << "at " << place.left << "," << place.top << " to " << place.right << "," << place.bottom
+            << ", its parent's client area ends at " << room.right << "," << room.bottom;
+
+        const auto style = static_cast<DWORD>(::GetWindowLongPtrW(c.hwnd, GWL_STYLE));
+        const DWORD static_kind = style & SS_TYPEMASK;
+        const bool is_static = c.window_class == "Static";
+        if (is_static && (static_kind == SS_ICON || static_kind == SS_BITMAP)) continue;
+        const uidrv::Bounds client = uidrv::client_size(c.hwnd);
+        // Plain left, centred and right-aligned labels wrap at their width.
+        const bool wraps = is_static && static_kind <= SS_RIGHT;
+        const uidrv::TextSize text = uidrv::text_size(c.hwnd, wraps ? client.width : 0);
+        if (c.text.empty()) continue;
+        ASSERT_GT(text.width, 0) << "the program did not measure the text";
+        int room_width = client.width;
+        if (c.window_class == "Button") {
+            room_width -= 2 * button_margin;
+        } else if (c.window_class == "BrkGroupBox") {
+            room_width -= 2 * group_indent;
+        } else if (c.window_class == "Edit") {
+            const auto margins = static_cast<DWORD>(::SendMessageW(c.hwnd, EM_GETMARGINS, 0, 0));
+            room_width -= LOWORD(margins) + HIWORD(margins);
+        } else if (!is_static) {
+            ADD_FAILURE() << "a control with text of a kind this check does not know";
+        }
+        EXPECT_LE(text.width, room_width) << "text " << text.width << " x " << text.height << ", client "
+                                          << client.width << " x " << client.height;
+        // A group box's caption stands on its frame, above its client area's content.
+        if (c.window_class != "BrkGroupBox") {
+            EXPECT_LE(text.height, client.height);
+        }
+    }
+}
+
 // Halvorn's main window at 120 pixels per inch; group box children at their place in the
 // window (the group's place + its client inset of 2 at the sides, 23 at the top + their own).
 const std::vector<Expected> halvorn_main = {
@@ -148,7 +211,6 @@ TEST(HalvornWindow, LaysOutBothFormsOpensAboutAndEndsOnClose)
     const POINT c = centre(uidrv::window_rect(main));
     EXPECT_NEAR(c.x, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR(c.y, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
-    screenshot(main, "halvorn-main.png");
 
     // The About box, twice: the same texts each time, modal while it is up.
     std::string first_texts;
@@ -170,7 +232,6 @@ TEST(HalvornWindow, LaysOutBothFormsOpensAboutAndEndsOnClose)
         EXPECT_FALSE(uidrv::control(about, 1103)->text.empty());
         if (round == 0) {
             first_texts = texts;
-            screenshot(about, "halvorn-about.png");
         } else {
             EXPECT_EQ(texts, first_texts);
         }
@@ -200,7 +261,6 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     expect_client_size(main, 318, 175, dpi, dpi);
     expect_layout(main, larkspire_main, dpi, dpi);
     expect_fixed_frame(main, true);
-    screenshot(main, "larkspire-main.png");
 
     // Tab walks the table's tab order (the user group's edits first, panels and labels never).
     // The window shows a moment before its first control takes the focus.
@@ -278,42 +338,88 @@ private:
     bool had_value_ = false;
 };
 
-// At the density Halvorn's forms were laid out at, every place and size is exactly the table's;
-// Larkspire, laid out in screen pixels, keeps its pixel sizes at any density.
-TEST(DesignDensity, HalvornMatchesItsTableExactlyAndLarkspireIsNotScaled)
+// Each density of the table, for the programs started from now on.
+class AtDensity : public testing::TestWithParam<int> {
+protected:
+    int dpi() const { return GetParam(); }
+    ScreenDensity density_{static_cast<DWORD>(GetParam())};
+};
+
+INSTANTIATE_TEST_SUITE_P(Ppi, AtDensity, testing::Values(96, 120, 144),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+// Halvorn lays its forms out at the screen's density from their tables at 120 pixels per inch
+// (exactly the tables' at 120); its message dialog is the system's.
+TEST_P(AtDensity, HalvornKeepsItsTablesAndEveryTextFits)
 {
-    ScreenDensity density(120);
     uidrv::StackTree stack;
     stack.add_halvorn();
-    stack.add_larkspire(uidrv::FtpSetup{});
-    {
-        uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
-        const HWND main = app.wait_window("Brackwell Service");
-        expect_client_size(main, 442, 285, 120, 120);
-        expect_layout(main, halvorn_main, 120, 120);
-        screenshot(main, "halvorn-main-120dpi.png");
-        uidrv::close_window(main);
-        EXPECT_TRUE(app.wait_exit().has_value());
-    }
-    {
-        uidrv::Program app = uidrv::Program::launch(stack.larkspire_exe());
-        const HWND main = app.wait_window("Kestrane FileZilla Controller");
-        expect_client_size(main, 318, 175, 120, 120);
-        expect_layout(main, larkspire_main, 120, 120);
-        uidrv::close_window(main);
-        EXPECT_TRUE(app.wait_exit().has_value());
-    }
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    const HWND main = app.wait_window("Brackwell Service");
+    expect_client_size(main, 442, 285, dpi(), 120);
+    expect_layout(main, halvorn_main, dpi(), 120);
+    expect_text_fits(main, dpi());
+    screenshot(main, "halvorn-main", dpi());
+
+    uidrv::click(uidrv::control(main, 1014)->hwnd);
+    const HWND about = app.wait_window("About");
+    expect_client_size(about, 455, 375, dpi(), 120);
+    expect_layout(about, halvorn_about, dpi(), 120);
+    expect_text_fits(about, dpi());
+    screenshot(about, "halvorn-about", dpi());
+    uidrv::close_window(about);
+    ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+
+    uidrv::click(uidrv::control(main, 1013)->hwnd);  // "?": the service test's information
+    const HWND information = app.wait_dialog();
+    EXPECT_EQ(uidrv::window_text(information), "Apache service test information");
+    expect_text_fits(information, dpi());
+    screenshot(information, "halvorn-information", dpi());
+    ASSERT_TRUE(uidrv::press(information, "OK"));
+
+    ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+    uidrv::close_window(main);
+    EXPECT_TRUE(app.wait_exit().has_value());
+}
+
+// Larkspire keeps its pixel sizes at every density, and its font is the one for 96 pixels per
+// inch, so its texts fit its fixed controls. The default password brings its warning.
+TEST_P(AtDensity, LarkspireKeepsItsPixelsAndEveryTextFits)
+{
+    uidrv::StackTree stack;
+    uidrv::FtpSetup ftp;
+    ftp.password = "kq_wolf408";
+    stack.add_larkspire(ftp);
+    uidrv::Program app = uidrv::Program::launch(stack.larkspire_exe());
+    const HWND main = app.wait_window("Kestrane FileZilla Controller");
+    const HWND warning = app.wait_dialog();
+    EXPECT_EQ(uidrv::window_text(warning), "Warning");
+    expect_client_size(main, 318, 175, 96, 96);
+    expect_layout(main, larkspire_main, 96, 96);
+    expect_text_fits(main, 96);
+    // The port as the refresh put it: all five digits in view.
+    EXPECT_EQ(uidrv::control(main, 2008)->text, std::to_string(ftp.port));
+    screenshot(main, "larkspire-main", dpi());
+    // The system's dialog, laid out by Windows at the system's density.
+    expect_text_fits(warning, dpi());
+    screenshot(warning, "larkspire-warning", dpi());
+    ASSERT_TRUE(uidrv::press(warning, "OK"));
+
+    ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::find_dialog(app.pid()) == nullptr; }, 5000));
+    uidrv::close_window(main);
+    EXPECT_TRUE(app.wait_exit().has_value());
 }
 
 // The default exception dialog of each program: its caption is the program's name, the text the
-// exception's message in the program's style, and its second button ends the program at once.
+// exception's message in the program's style, its texts fit at every density, and its second
+// button ends the program at once.
 struct ExceptionCase {
     const char* file_prefix;  // of its screenshot
     const char* quit_button;
     const char* text_part;
 };
 
-void expect_exception_dialog(uidrv::Program& app, const ExceptionCase& c, const char* caption)
+void expect_exception_dialog(uidrv::Program& app, const ExceptionCase& c, const char* caption, int dpi)
 {
     const HWND dialog = app.wait_dialog();
     EXPECT_EQ(uidrv::window_text(dialog), caption);
@@ -324,14 +430,15 @@ void expect_exception_dialog(uidrv::Program& app, const ExceptionCase& c, const 
         if (b.window_class == "Button") buttons.push_back(b.text);
     }
     EXPECT_EQ(buttons, (std::vector<std::string>{"OK", c.quit_button}));
-    screenshot(dialog, std::string(c.file_prefix) + "-exception.png");
+    expect_text_fits(dialog, dpi);
+    screenshot(dialog, std::string(c.file_prefix) + "-exception", dpi);
     ASSERT_TRUE(uidrv::press(dialog, c.quit_button));
     const auto code = app.wait_exit();
     ASSERT_TRUE(code.has_value()) << c.quit_button << " must end the program at once";
     EXPECT_EQ(*code, 1u);
 }
 
-TEST(ExceptionDialog, LarkspireOffersOkAndCancelAndCancelEndsTheProgram)
+TEST_P(AtDensity, LarkspireExceptionDialogOffersOkAndCancelAndCancelEndsTheProgram)
 {
     uidrv::StackTree stack;
     uidrv::FtpSetup ftp;
@@ -342,10 +449,10 @@ TEST(ExceptionDialog, LarkspireOffersOkAndCancelAndCancelEndsTheProgram)
                             {"larkspire", "Cancel",
                              "\"soon\" is an invalid integer.\r\nPress OK to ignore and risk data corruption.\r\n"
                              "Press Cancel to kill the program."},
-                            "Larkspire");
+                            "Larkspire", dpi());
 }
 
-TEST(ExceptionDialog, HalvornOffersOkAndAbortAndAbortEndsTheProgram)
+TEST_P(AtDensity, HalvornExceptionDialogOffersOkAndAbortAndAbortEndsTheProgram)
 {
     uidrv::StackTree stack;
     stack.add_halvorn();
@@ -358,7 +465,61 @@ TEST(ExceptionDialog, HalvornOffersOkAndAbortAndAbortEndsTheProgram)
         ~Release() { ::CloseHandle(h); }
     } release{held};
     uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
-    expect_exception_dialog(app, {"halvorn", "Abort", "zk_config.ini"}, "Halvorn");
+    expect_exception_dialog(app, {"halvorn", "Abort", "zk_config.ini"}, "Halvorn", dpi());
+}
+
+// Moved onto a monitor of another density, Halvorn's window takes the rectangle Windows suggests
+// and lays itself out at the new density from its table, with the font made for it: its texts
+// then measure exactly as in a Halvorn started at that density. And back again.
+TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    std::map<int, uidrv::TextSize> started_at_144;
+    {
+        ScreenDensity density(144);
+        uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+        const HWND main = app.wait_window("Brackwell Service");
+        for (const auto& c : uidrv::list_controls(main)) started_at_144[c.id] = uidrv::text_size(c.hwnd);
+        uidrv::close_window(main);
+        ASSERT_TRUE(app.wait_exit().has_value());
+    }
+
+    ScreenDensity density(96);
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    const HWND main = app.wait_window("Brackwell Service");
+    const RECT at_96 = uidrv::window_rect(main);
+    const uidrv::Bounds client_96 = uidrv::client_size(main);
+    // Windows suggests the window's place with the frame around the client area's new size.
+    const int frame_width = at_96.right - at_96.left - client_96.width;
+    const int frame_height = at_96.bottom - at_96.top - client_96.height;
+    const RECT suggested{at_96.left, at_96.top, at_96.left + frame_width + scaled(442, 144, 120),
+                         at_96.top + frame_height + scaled(285, 144, 120)};
+    app.send_density_change(main, 144, suggested);
+
+    EXPECT_TRUE(uidrv::window_rect(main) == suggested);
+    expect_client_size(main, 442, 285, 144, 120);
+    expect_layout(main, halvorn_main, 144, 120);
+    for (const auto& c : uidrv::list_controls(main)) {
+        SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
+        const uidrv::TextSize now = uidrv::text_size(c.hwnd);
+        ASSERT_TRUE(started_at_144.contains(c.id));
+        EXPECT_EQ(now.width, started_at_144[c.id].width);
+        EXPECT_EQ(now.height, started_at_144[c.id].height);
+    }
+    expect_text_fits(main, 144);
+    screenshot(main, "halvorn-main-moved-to-144dpi.png");
+
+    app.send_density_change(main, 96, at_96);
+    EXPECT_TRUE(uidrv::window_rect(main) == at_96);
+    expect_client_size(main, 442, 285, 96, 120);
+    expect_layout(main, halvorn_main, 96, 120);
+    expect_text_fits(main, 96);
+
+    uidrv::close_window(main);
+    const auto code = app.wait_exit();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //   ui_driver find TITLE                     the window's handle (hex)
 //   ui_driver controls TITLE                 id, class, "text", enabled, visible, bounds per control
 //   ui_driver color TITLE ID                 the colour on the screen at the control's centre (#RRGGBB)
+//   ui_driver texts TITLE                    id, class, "text", text size in the program's font, client size
 //   ui_driver click TITLE ID                 posts a click to the button
 //   ui_driver type TITLE ID TEXT             posts the characters to the edit
 //   ui_driver close TITLE                    posts WM_CLOSE
@@ -29,7 +30,8 @@ namespace {
 int usage()
 {
     std::fputs(
-        "usage: ui_driver [--pid N] [--timeout MS] find|controls|color|click|type|close|dialog|press|screenshot ...\n",
+        "usage: ui_driver [--pid N] [--timeout MS] find|controls|texts|color|click|type|close|dialog|press|screenshot "
+        "...\n",
         stderr);
     return 2;
 }
@@ -90,6 +92,13 @@ int run(const std::vector<std::string>& args)
             std::printf("%d %s \"%s\" %s %s %d %d %d %d\n", c.id, c.window_class.c_str(), c.text.c_str(),
                         c.enabled ? "enabled" : "disabled", c.visible ? "visible" : "hidden", c.bounds.left,
                         c.bounds.top, c.bounds.width, c.bounds.height);
+        }
+    } else if (cmd == "texts" && need(1)) {
+        for (const auto& c : uidrv::list_controls(wait_window(a[0], o))) {
+            const uidrv::TextSize text = uidrv::text_size(c.hwnd);
+            const uidrv::Bounds client = uidrv::client_size(c.hwnd);
+            std::printf("%d %s \"%s\" text %d x %d client %d x %d\n", c.id, c.window_class.c_str(), c.text.c_str(),
+                        text.width, text.height, client.width, client.height);
         }
     } else if (cmd == "color" && need(2)) {
         const COLORREF c = uidrv::screen_color(wait_control(wait_window(a[0], o), a[1]));

@@ -122,6 +122,26 @@ std::optional<std::uint32_t> Program::wait_exit(int timeout_ms) const
     return code;
 }
 
+void Program::send_density_change(HWND window, int dpi, const RECT& suggested) const
+{
+    // The message carries a pointer to the rectangle, which Wine hands to the other process
+    // unchanged (measured): the rectangle is put into the program's memory.
+    void* remote = ::VirtualAllocEx(process_, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) fail("VirtualAllocEx");
+    SIZE_T written = 0;
+    const bool copied = ::WriteProcessMemory(process_, remote, &suggested, sizeof suggested, &written) &&
+                        written == sizeof suggested;
+    const DWORD copy_error = ::GetLastError();
+    DWORD_PTR result = 0;
+    const bool sent = copied && ::SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                                      reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                                                      &result) != 0;
+    const DWORD send_error = ::GetLastError();
+    ::VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+    if (!copied) fail("WriteProcessMemory", copy_error);
+    if (!sent) fail("sending WM_DPICHANGED", send_error);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ports
 

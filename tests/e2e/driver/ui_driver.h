@@ -70,6 +70,18 @@ Bounds client_size(HWND hwnd);  // left/top 0
 // The colour on the screen at the centre of a window, as 0x00BBGGRR (what is visible there).
 COLORREF screen_color(HWND hwnd);
 
+// A form window of the process (visible or not), or nullptr: the programs' widget set answers
+// the test's measuring message there.
+HWND form_window_of(std::uint32_t pid);
+// The size of a window's text as the program draws it, in the window's own font, measured inside
+// the program (a font cannot be used by another process): wrapped at `wrap_width` pixels when it
+// is not 0. Empty text measures 0 x 0. Raises std::runtime_error when the program has no form
+// window or does not answer.
+struct TextSize {
+    int width = 0, height = 0;
+};
+TextSize text_size(HWND hwnd, int wrap_width = 0);
+
 // Posted BM_CLICK: returns at once, also when the click opens a modal box.
 void click(HWND button);
 // Posts WM_CHAR for each character (UTF-8 in), so the program's key filter sees every key.
@@ -118,6 +130,10 @@ public:
     HWND wait_dialog(int timeout_ms = 10000) const;
     // Waits for the program to end; its exit code, or nothing on time-out.
     std::optional<std::uint32_t> wait_exit(int timeout_ms = 10000) const;
+    // Sends WM_DPICHANGED to a top-level window of the program, as Windows does when the window
+    // comes onto a monitor of that density, with the window rectangle Windows suggests (screen
+    // coordinates). Returns once the program has handled it. Raises std::runtime_error.
+    void send_density_change(HWND window, int dpi, const RECT& suggested) const;
     void terminate();
 
 private:
