@@ -105,15 +105,17 @@ class NoGrowth : public LarkspireRelocation, public ::testing::WithParamInterfac
 TEST_P(NoGrowth, PathsStayPutFromStartToStart)
 {
     const GrowthCase& c = GetParam();
-    place(c.root, {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</User>"}, c.www);
-    const std::string want = std::string("<Permission Dir=\"") + c.after + "\">";
+    place(c.root,
+          {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</Permission>", "</User>"},
+          c.www);
+    const std::vector<std::string> want = {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.after + "\">",
+                                           "</Permission>", "</User>"};
 
-    mu::zk_fz_init();
-    EXPECT_EQ(lines()[1], want) << "first start";
-    restart();
-    EXPECT_EQ(lines()[1], want) << "second start";
-    restart();
-    EXPECT_EQ(lines()[1], want) << "third start";
+    for (int start = 1; start <= 3; ++start) {
+        restart();
+        EXPECT_EQ(lines(), want) << "start " << start;
+        EXPECT_EQ(XmlCheck::fault(file(xml_path())), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The same stack started as D:\... and as d:\... by turns: the paths keep their place.
 TEST_F(LarkspireRelocation, RootInOtherLetterCaseOnAlternateStarts)
 {
-    place("D:\\Moorvale2", {"<User Name=\"guest\">", "<Permission Dir=\"C:\\Moorvale\\www\\pub\">", "</User>"});
+    place("D:\\Moorvale2",
+          {"<User Name=\"guest\">", "<Permission Dir=\"C:\\Moorvale\\www\\pub\">", "</Permission>", "</User>"});
     for (const char* program : {"D:\\Moorvale2\\fz_server\\Larkspire.exe", "d:\\moorvale2\\FZ_SERVER\\Larkspire.exe",
                                 "D:\\Moorvale2\\fz_server\\Larkspire.exe"}) {
         fakes.system.program_path = program;
