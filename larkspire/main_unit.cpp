@@ -6,10 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "account_elements.h"
 #include "application.h"
 #include "command_line.h"
 #include "convert.h"
 #include "ini_file.h"
+#include "path_compare.h"
 #include "ports.h"
 #include "regexpr.h"
 #include "strutils.h"
@@ -42,6 +44,7 @@ std::int32_t fzi_start_safety_time = 0;
 std::int32_t fzi_stop_safety_time = 0;
 
 bool user_found = false;
+bool startup_complete = false;
 bool fz_running = false;
 bool fzi_running = false;
 
@@ -61,29 +64,46 @@ void warn(const std::string& text) { plat::application().message_dialog("Warning
 
 // --- The account's own element ------------------------------------------------------------
 
-// Lines [first, end) of the account's element in the server configuration.
-struct LineRange {
-    std::size_t first = 0;
-    std::size_t end = 0;
+// Where an edit of one account may look in the server configuration's lines. Where the file has
+// account elements, only inside that account's own one (and nowhere when it has none), so that
+// a name, path or password digest that also occurs in another account is never taken for this
+// account's. A file without any account element is searched line by line from the top.
+struct AccountScope {
+    bool searchable = false;
+    std::optional<Span> within;  // nothing: the whole file
 };
 
-std::string user_opening(const std::string& name) { return "<User Name=\"" + name + "\""; }
-
-// The element opened by <User Name="name"...> and closed by the next </User> (or the end of the
-// file). Searching inside it keeps a name or password that also occurs in another account's
-// lines from touching that account. An empty name has no element.
-std::optional<LineRange> account_element(const std::vector<std::string>& lines, const std::string& name)
+AccountScope account_scope(const std::vector<std::string>& lines, const std::string& name)
 {
-    if (name.empty()) return std::nullopt;
-    const std::string opening = user_opening(name);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (plat::pos(opening, lines[i]) == 0) continue;
-        if (plat::pos("</User>", lines[i]) > 0) return LineRange{i, i + 1};
-        std::size_t end = i + 1;
-        while (end < lines.size() && plat::pos("</User>", lines[end]) == 0) ++end;
-        return LineRange{i, end};
+    const std::vector<AccountElement> accounts = account_elements(lines);
+    if (accounts.empty()) return {true, std::nullopt};
+    if (const AccountElement* own = find_account(accounts, name)) return {true, own->element};
+    return {};
+}
+
+// Columns [first, last) of line i that the scope covers.
+std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const std::vector<std::string>& lines,
+                                                  std::size_t i)
+{
+    return scope.within ? scope.within->columns(lines, i) : std::pair<std::size_t, std::size_t>{0, lines[i].size()};
+}
+
+// The first line of the scope that holds `old_text` gets every occurrence of it inside the scope
+// replaced by `new_text`; false when no line holds it.
+bool replace_in_first_line(std::vector<std::string>& lines, const AccountScope& scope, const std::string& old_text,
+                           const std::string& new_text)
+{
+    if (!scope.searchable) return false;
+    const std::size_t first_line = scope.within ? scope.within->begin.line : 0;
+    for (std::size_t i = first_line; i < lines.size(); ++i) {
+        if (scope.within && i > scope.within->end.line) break;
+        const auto [first, last] = scope_columns(scope, lines, i);
+        const std::string part = lines[i].substr(first, last - first);
+        if (plat::pos(old_text, part) == 0) continue;
+        lines[i] = lines[i].substr(0, first) + plat::replace_all(part, old_text, new_text) + lines[i].substr(last);
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // --- Process control --------------------------------------------------------------------------
@@ -120,33 +140,19 @@ void await_state(const std::string& name, bool want_running, std::int32_t safety
 
 // --- Saving -----------------------------------------------------------------------------------
 
-// Where a block looks for its value: lines [first, end) and the text to be replaced there.
-struct Search {
-    std::size_t first = 0;
-    std::size_t end = SIZE_MAX;
-    std::string old_text;
-    std::string new_text;
-};
-
-// One value: when the edit differs from the last saved value, the first line in the block's
-// range that holds the old text gets the new text; only then are the file, the pair of values
-// and zk_fz.ini updated, in that order.
+// One value: when the edit differs from the last saved value, `edit` changes the line that holds
+// the old value; only when it found one are the file, the pair of values and zk_fz.ini updated,
+// in that order.
 void save_block(const std::string& text, std::string& current, std::string& last_saved, const char* key,
-                const std::function<Search(const std::vector<std::string>&)>& search_for)
+                const std::function<bool(std::vector<std::string>&)>& edit)
 {
     if (text == last_saved) return;
     plat::LineList list = load_xml();
-    const Search search = search_for(list.lines);
-    const std::size_t end = std::min(search.end, list.lines.size());
-    for (std::size_t i = search.first; i < end; ++i) {
-        if (plat::pos(search.old_text, list.lines[i]) == 0) continue;
-        list.lines[i] = plat::replace_all(list.lines[i], search.old_text, search.new_text);
-        save_xml(list);
-        current = text;
-        last_saved = current;
-        zk_write_ini(zk_fz_ini_path, "FTP", key, current);
-        return;
-    }
+    if (!edit(list.lines)) return;
+    save_xml(list);
+    current = text;
+    last_saved = current;
+    zk_write_ini(zk_fz_ini_path, "FTP", key, current);
 }
 
 std::string port_item(const std::string& port)
@@ -156,16 +162,143 @@ std::string port_item(const std::string& port)
 
 std::string digest(const std::string& text) { return plat::ports().digest->md5_hex(text); }
 
+// The account's Name value becomes `name`. In a file without account elements the first line
+// that holds the old name has every occurrence of it replaced.
+bool rename_account(std::vector<std::string>& lines, const std::string& name)
+{
+    const std::vector<AccountElement> accounts = account_elements(lines);
+    if (accounts.empty()) return replace_in_first_line(lines, {true, std::nullopt}, old_account_name, name);
+    const AccountElement* own = find_account(accounts, old_account_name);
+    if (own == nullptr) return false;
+    const Span& value = *own->name_value;
+    std::string& line = lines[value.begin.line];
+    line.replace(value.begin.column, value.end.column - value.begin.column, "\"" + name + "\"");
+    return true;
+}
+
+// A port as the server and the port check take it: a number from 1 to 65535, written without
+// leading zeros (the listener table is searched by the port's decimal text).
+bool valid_port(const std::string& port)
+{
+    if (port.empty() || port.size() > 5 || port[0] == '0') return false;
+    if (port.find_first_not_of("0123456789") != std::string::npos) return false;
+    return std::stoi(port) <= 65535;
+}
+
+bool has_control_character(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+const char* const nothing_saved = "\r\nNothing has been saved.";
+
+// Why the edits cannot be saved as they stand, or nothing. Only values that would be written are
+// looked at.
+std::string save_refusal(bool account_blocks, const std::string& name, const std::string& password,
+                         const std::string& port)
+{
+    if (account_blocks && name != old_account_name) {
+        if (name.empty()) return std::string("The user name cannot be empty.") + nothing_saved;
+        // The server's configuration would no longer be well-formed markup, or would read the
+        // name back otherwise (line breaks and tabs in a value read as blanks).
+        if (name.find_first_of("&<>\"") != std::string::npos || has_control_character(name)) {
+            return "The user name\r\n\r\n" + name +
+                   "\r\n\r\nholds a character that the FTP server's configuration cannot take "
+                   "(& < > \" or a control character)." +
+                   nothing_saved;
+        }
+        // Two accounts of one name: at the next start the first of them would be taken for this one.
+        const std::vector<AccountElement> accounts = account_elements(load_xml().lines);
+        const AccountElement* own = find_account(accounts, old_account_name);
+        const AccountElement* named = find_account(accounts, name);
+        if (named != nullptr && named != own) {
+            return "The user name\r\n\r\n" + name + "\r\n\r\nbelongs to another account of the FTP server." +
+                   nothing_saved;
+        }
+    }
+    if (account_blocks && password != old_account_password && password.find_first_of("\r\n") != std::string::npos) {
+        return std::string("The user password holds a line break, which zk_fz.ini cannot keep.") + nothing_saved;
+    }
+    if (port != old_ftp_port && !valid_port(port)) {
+        return "The port\r\n\r\n" + port + "\r\n\r\nis not a number from 1 to 65535." + nothing_saved;
+    }
+    return {};
+}
+
+// zk_fz.ini's reader drops blanks and control characters at both ends of a value and one pair of
+// like quotes around it; a value it would change that way is written inside one more pair of
+// double quotes, which the reader takes off again.
+std::string ini_value(const std::string& value)
+{
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    if (!quoted && plat::trim(value) == value) return value;
+    return "\"" + value + "\"";
+}
+
 // --- Relocation -------------------------------------------------------------------------------
 
-// Whether the path that follows the line's first double quote is `folder` or lies inside it.
-bool path_lies_in(const std::string& line, const std::string& folder)
+const std::string permission_dir = "Permission Dir=";
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// Points the Permission tag whose "Permission Dir=" stands at `at` to the home folder (given
+// with its quotes), writing the whole line in the form the stack ships: 16 blanks and the tag.
+// Inside an account's element that form is written only where the tag stands alone on its line;
+// elsewhere only the quoted folder changes, so that whatever shares the line stays. False, and
+// nothing changed, when the tag there holds no quoted folder.
+bool set_permission_dir(std::string& line, std::size_t at, const std::string& home, bool confined)
+{
+    const std::string whole_line = std::string(16, ' ') + "<" + permission_dir + home + ">";
+    if (!confined) {
+        line = whole_line;
+        return true;
+    }
+    const std::size_t value = at + permission_dir.size();
+    if (value >= line.size() || (line[value] != '"' && line[value] != '\'')) return false;
+    const std::size_t close = line.find(line[value], value + 1);
+    if (close == std::string::npos) return false;
+    const std::size_t end = line.find('>', close + 1);
+    const bool alone = at > 0 && line[at - 1] == '<' && blank(line.substr(0, at - 1)) && end != std::string::npos &&
+                       blank(line.substr(close + 1, end - close - 1)) && blank(line.substr(end + 1));
+    if (alone) {
+        line = whole_line;
+    } else {
+        line.replace(value, close + 1 - value, home);
+    }
+    return true;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Whether the permission path of the line (after its first double quote) already lies in
+// `folder` and needs no move. Folders are compared as Windows compares them.
+//
+// The move takes the last `marker` of a line to end the old root. A path inside the folder with
+// no `marker` after the folder would grow by the rest of the folder at every start, so it stays.
+// Where the folder is not itself named `marker` (a drive root, or a root named otherwise), a
+// path inside it may still hold an old root of that name: a stack moved from E:\old\Moorvale to
+// the root of drive E leaves such paths. A path with a folder named exactly `marker` after the
+// current folder is moved.
+bool already_relocated(const std::string& line, const std::string& folder, const std::string& marker)
 {
     const std::size_t quote = line.find('"');
     if (quote == std::string::npos || folder.empty()) return false;
-    if (line.compare(quote + 1, folder.size(), folder) != 0) return false;
-    const std::size_t after = quote + 1 + folder.size();
-    return after == line.size() || line[after] == '\\' || line[after] == '"';
+    const std::optional<std::size_t> length = spelled_prefix(line, quote + 1, folder);
+    if (!length) return false;
+    const std::size_t after = quote + 1 + *length;
+    if (after < line.size() && !is_separator(line[after]) && line[after] != '"') return false;
+    if (line.find(marker, after) == std::string::npos) return true;
+
+    const std::size_t name_start = folder.find_last_of("\\/:") + 1;
+    if (same_path(folder.substr(name_start), marker)) return true;
+    for (std::size_t at = line.find(marker, after); at != std::string::npos; at = line.find(marker, at + 1)) {
+        const std::size_t end = at + marker.size();
+        if (is_separator(line[at - 1]) && (end == line.size() || is_separator(line[end]) || line[end] == '"')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -174,6 +307,7 @@ bool path_lies_in(const std::string& line, const std::string& folder)
 
 void zk_fz_init()
 {
+    startup_complete = false;
     fz_exe_name = "FileZilla Server.exe";
     fzi_exe_name = "FileZilla Server Interface.exe";
 
@@ -220,6 +354,7 @@ void zk_fz_init()
     fz_running = zk_process_running(fz_exe_name);
     fzi_running = zk_process_running(fzi_exe_name);
     zk_fz_relocate_permission_dirs();
+    startup_complete = true;
 }
 
 void zk_fz_update_display()
@@ -241,7 +376,9 @@ bool zk_fz_port_check()
 {
     if (zk_fz_port_free()) return true;
     const std::string path = zk_process_path(zk_netstat_port_pid(ftp_port));
-    if (path == fz_exe_path) return true;
+    // The path as the server's loader keeps it, compared as Windows compares paths: a stack
+    // started as d:\... has its own server's path in that spelling.
+    if (same_path(path, fz_exe_path)) return true;
     plat::application().message_box("Unable to run Larkspire because!\r\n\r\nPort " + ftp_port +
                                     " in use by the following application:\r\n" + path +
                                     "\r\n\r\nCorrect this problem and try again.\r\nClosing Larkspire.");
@@ -335,20 +472,19 @@ void zk_fz_set_user_home()
 
     plat::LineList list = load_xml();
     std::vector<std::string>& lines = list.lines;
-    // The account's element where the file has one, else the first line that names the account.
-    std::size_t first = lines.size();
-    std::size_t end = lines.size();
-    if (const std::optional<LineRange> element = account_element(lines, account_name)) {
-        first = element->first;
-        end = element->end;
-    } else {
-        const auto found = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& line) { return plat::pos(account_name, line) > 0; });
-        first = static_cast<std::size_t>(found - lines.begin());
+    const AccountScope scope = account_scope(lines, account_name);
+    if (!scope.searchable) return;
+    // In a file without account elements: from the first line that names the account on.
+    std::size_t i = scope.within ? scope.within->begin.line : 0;
+    if (!scope.within) {
+        while (i < lines.size() && plat::pos(account_name, lines[i]) == 0) ++i;
     }
-    for (std::size_t i = first; i < end; ++i) {
-        if (plat::pos("Permission Dir=", lines[i]) == 0) continue;
-        lines[i] = std::string(16, ' ') + "<Permission Dir=" + home + ">";
+    for (; i < lines.size(); ++i) {
+        if (scope.within && i > scope.within->end.line) return;
+        const auto [first, last] = scope_columns(scope, lines, i);
+        const std::size_t at = lines[i].find(permission_dir, first);
+        if (at == std::string::npos || at + permission_dir.size() > last) continue;
+        if (!set_permission_dir(lines[i], at, home, scope.within.has_value())) return;
         save_xml(list);
         return;
     }
@@ -373,17 +509,14 @@ void zk_fz_set_ssl_paths()
 void zk_fz_relocate_permission_dirs()
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
-    const std::string pattern = www ? "\".*Moorvale" : "\".*fz_root";
+    const std::string marker = www ? "Moorvale" : "fz_root";
     const std::string& folder = www ? stack_root_folder : fz_root_folder;
 
     plat::LineList list = load_xml();
     for (std::string& line : list.lines) {
         if (plat::pos("Permission Dir=", line) == 0) continue;
-        // A path already inside the current folder stays: when the root lies inside a folder
-        // named Moorvale, or its own name merely begins with it, the last "Moorvale" is not where
-        // the root ends, and moving the path again would grow it at every start.
-        if (path_lies_in(line, folder)) continue;
-        line = plat::replace_regexpr(pattern, line, "\"" + folder);
+        if (already_relocated(line, folder, marker)) continue;
+        line = plat::replace_regexpr("\".*" + marker, line, "\"" + folder);
     }
     save_xml(list);
 }
@@ -397,38 +530,37 @@ void zk_fz_save_changes()
         return;
     }
 
-    // Without the account in the file its edits are empty and disabled: nothing of theirs is a
-    // change, and a password search would only find another account's digest.
-    if (user_found) {
-        save_block(main->LB_set_user_name->text(), account_name, old_account_name, "Account_Name",
-                   [text = main->LB_set_user_name->text()](const std::vector<std::string>& lines) {
-                       if (const auto element = account_element(lines, old_account_name)) {
-                           return Search{element->first, element->first + 1, user_opening(old_account_name),
-                                         user_opening(text)};
-                       }
-                       return Search{0, SIZE_MAX, old_account_name, text};
-                   });
-        save_block(main->LB_set_user_password->text(), account_password, old_account_password, "Account_password",
-                   [text = main->LB_set_user_password->text()](const std::vector<std::string>& lines) {
-                       Search search{0, SIZE_MAX, digest(old_account_password), digest(text)};
-                       if (const auto element = account_element(lines, old_account_name)) {
-                           search.first = element->first;
-                           search.end = element->end;
-                       }
-                       return search;
+    const std::string name = main->LB_set_user_name->text();
+    const std::string password = main->LB_set_user_password->text();
+    const std::string port = main->Ed_port->text();
+    // The account edits show the account only when start-up ran to its end and found it in the
+    // file. Otherwise they are empty, disabled or never filled: nothing in them is a change, and a
+    // password search would only find another account's digest.
+    const bool account_blocks = user_found && startup_complete;
+    if (const std::string refusal = save_refusal(account_blocks, name, password, port); !refusal.empty()) {
+        warn(refusal);
+        return;
+    }
+
+    if (account_blocks) {
+        save_block(name, account_name, old_account_name, "Account_Name",
+                   [&](std::vector<std::string>& lines) { return rename_account(lines, name); });
+        save_block(password, account_password, old_account_password, "Account_password",
+                   [&](std::vector<std::string>& lines) {
+                       return replace_in_first_line(lines, account_scope(lines, old_account_name),
+                                                    digest(old_account_password), digest(password));
                    });
     }
-    save_block(main->Ed_port->text(), ftp_port, old_ftp_port, "FTP_port",
-               [text = main->Ed_port->text()](const std::vector<std::string>&) {
-                   return Search{0, SIZE_MAX, port_item(old_ftp_port), port_item(text)};
-               });
+    save_block(port, ftp_port, old_ftp_port, "FTP_port", [&](std::vector<std::string>& lines) {
+        return replace_in_first_line(lines, {true, std::nullopt}, port_item(old_ftp_port), port_item(port));
+    });
 }
 
 void zk_write_ini(const std::string& file_name, const std::string& section, const std::string& key,
                   const std::string& value)
 {
     plat::IniFile ini(file_name);
-    ini.write_string(section, key, value);
+    ini.write_string(section, key, ini_value(value));
 }
 
 // --- The window's handlers --------------------------------------------------------------------

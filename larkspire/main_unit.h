@@ -65,6 +65,8 @@ extern std::int32_t fzi_start_safety_time;
 extern std::int32_t fzi_stop_safety_time;
 
 extern bool user_found;
+// zk_fz_init ran to its end: only then were the window's account edits filled from the account.
+extern bool startup_complete;
 extern bool fz_running;
 extern bool fzi_running;
 
@@ -94,12 +96,16 @@ void zk_fz_stop();
 void zk_fzi_start();
 void zk_fzi_stop();
 
-// The start-up edits of "FileZilla Server.xml".
+// The start-up edits of "FileZilla Server.xml". Where the file has account elements (<User ...>),
+// the home folder is looked for inside the account's own element only.
 void zk_fz_set_user_home();
 void zk_fz_set_ssl_paths();
 void zk_fz_relocate_permission_dirs();
 
-// Carries the window's account and port edits into the server configuration and zk_fz.ini.
+// Carries the window's account and port edits into the server configuration and zk_fz.ini. A
+// changed value that either file could not keep as typed (an empty name or one with markup or
+// control characters, a name another account has, a password with a line break, a port that is
+// not a number from 1 to 65535) is refused with a warning, and nothing is written.
 void zk_fz_save_changes();
 void zk_write_ini(const std::string& file_name, const std::string& section, const std::string& key,
                   const std::string& value);

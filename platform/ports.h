@@ -84,7 +84,8 @@ public:
     virtual std::vector<ProcessEntry> snapshot() = 0;
     // Ends the process with the exit code; false when it cannot be opened or terminated.
     virtual bool terminate(std::uint32_t pid, std::uint32_t exit_code) = 0;
-    // The full path of the process's program file, or nothing when it cannot be read.
+    // The full path of the process's program file, or nothing when it cannot be read. Where the
+    // system lets it be read from the process, it is spelled as the program was started.
     virtual std::optional<std::string> image_path(std::uint32_t pid) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 //
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include "errors.h"
@@ -76,8 +77,17 @@ bool Processes::terminate(std::uint32_t pid, std::uint32_t exit_code)
 
 std::optional<std::string> Processes::image_path(std::uint32_t pid)
 {
-    // Limited query rights are granted for far more processes (elevated ones, services) than the
-    // read rights that reading the module list needs.
+    // The loader's record of the main program names it as the program was started (the
+    // spelling and the drive form that GetModuleFileNameW gives inside it), which is how a
+    // program knows the path it derives its own folders from. Reading it needs rights that
+    // Windows grants for fewer processes than the limited query (not for elevated ones or
+    // services); there the kernel's record of the image stands in.
+    if (const unique_handle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid)); process) {
+        const auto path = read_fixed_buffer([&](wchar_t* buffer, DWORD capacity) -> DWORD {
+            return ::GetModuleFileNameExW(process.get(), nullptr, buffer, capacity);
+        });
+        if (path && !path->empty()) return to_utf8(*path);
+    }
     const unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process) return std::nullopt;
     const auto path = read_fixed_buffer([&](wchar_t* buffer, DWORD capacity) -> DWORD {

@@ -16,6 +16,24 @@ std::set<std::uint32_t> pids_named(plat::Processes& processes, const std::string
     return pids;
 }
 
+// Starts the command, which runs the environment's runner program, and answers the new process's
+// id (0 when none shows up in the list).
+std::uint32_t start_runner(contracts::ProcessesEnv& env, const std::string& command)
+{
+    plat::Processes& processes = env.processes();
+    const std::string name = env.runner_exe_name();
+    const std::set<std::uint32_t> before = pids_named(processes, name);
+    EXPECT_EQ(processes.start(command, {plat::NoConsole::detached, false}), 0u);
+    std::uint32_t pid = 0;
+    contracts::eventually([&] {
+        for (const std::uint32_t each : pids_named(processes, name)) {
+            if (before.count(each) == 0) pid = each;
+        }
+        return pid != 0;
+    });
+    return pid;
+}
+
 }  // namespace
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProcessesContract);
@@ -48,18 +66,11 @@ TEST_P(ProcessesContract, StartedProgramIsListedAndEndsWhenTerminated)
 {
     plat::Processes& processes = env().processes();
     const std::string name = env().runner_exe_name();
-    const std::set<std::uint32_t> before = pids_named(processes, name);
+    const std::size_t before = pids_named(processes, name).size();
 
-    EXPECT_EQ(processes.start(env().runner_command(), {plat::NoConsole::detached, false}), 0u);
-    std::uint32_t pid = 0;
-    ASSERT_TRUE(contracts::eventually([&] {
-        for (const std::uint32_t each : pids_named(processes, name)) {
-            if (before.count(each) == 0) pid = each;
-        }
-        return pid != 0;
-    })) << name
-        << " is not in the process list";
-    EXPECT_EQ(pids_named(processes, name).size(), before.size() + 1);
+    const std::uint32_t pid = start_runner(env(), env().runner_command());
+    ASSERT_NE(pid, 0u) << name << " is not in the process list";
+    EXPECT_EQ(pids_named(processes, name).size(), before + 1);
 
     const std::optional<std::string> path = processes.image_path(pid);
     ASSERT_TRUE(path.has_value());
@@ -71,6 +82,26 @@ TEST_P(ProcessesContract, StartedProgramIsListedAndEndsWhenTerminated)
     if (watched) {
         EXPECT_EQ(env().exit_code(pid), 255u);
     }
+}
+
+// A program started with its drive letter in the other case is located in that spelling: the
+// way it names itself, and so the way it names the programs it starts from its own folder.
+TEST_P(ProcessesContract, ImagePathSpellsTheDriveAsTheProgramWasStarted)
+{
+    const std::string path = env().runner_path();
+    if (path.size() < 2 || path[1] != ':') GTEST_SKIP() << "no drive letter in " << path;
+    std::string spelled = path;
+    const char drive = path[0];
+    spelled[0] = static_cast<char>(drive >= 'a' && drive <= 'z' ? drive - 'a' + 'A' : drive - 'A' + 'a');
+    std::string command = env().runner_command();
+    const std::size_t at = command.find(path);
+    ASSERT_NE(at, std::string::npos) << command;
+    command.replace(at, path.size(), spelled);
+
+    const std::uint32_t pid = start_runner(env(), command);
+    ASSERT_NE(pid, 0u) << command;
+    EXPECT_EQ(env().processes().image_path(pid), spelled);
+    EXPECT_TRUE(env().processes().terminate(pid, 255));
 }
 
 TEST_P(ProcessesContract, UnknownProcessCanNeitherBeTerminatedNorLocated)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,114 @@ void screenshot(HWND window, const std::string& name)
 {
     EXPECT_NO_THROW(uidrv::save_screenshot(uidrv::screenshot_folder() + "\\" + name, window));
 }
+
+// Puts the text on the clipboard and pastes it into the edit over its whole text, as a person
+// pasting does: the edit's key filter does not see it.
+bool paste(HWND edit, const std::string& text)
+{
+    const std::wstring wide = win32::to_wide(text);
+    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return false;
+    std::memcpy(::GlobalLock(memory), wide.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    if (!uidrv::wait_until([] { return ::OpenClipboard(nullptr) != FALSE; }, 5000)) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    ::EmptyClipboard();
+    const bool placed = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    ::CloseClipboard();
+    if (!placed) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    ::PostMessageW(edit, EM_SETSEL, 0, -1);
+    ::PostMessageW(edit, WM_PASTE, 0, 0);
+    return true;
+}
+
+bool under_wine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Starts a program and lets it run; false when it cannot be started. (Wine gives no handle to
+// wait on for a host program, so callers look for its effect.)
+bool launch(std::wstring command_line)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &info)) {
+        return false;
+    }
+    if (info.hThread != nullptr) ::CloseHandle(info.hThread);
+    if (info.hProcess != nullptr) ::CloseHandle(info.hProcess);
+    return true;
+}
+
+std::wstring in_quotes(const std::string& text) { return L"\"" + win32::to_wide(text) + L"\""; }
+
+// A free drive letter made to stand for a folder while the object lives, so that a stack can
+// lie at the root of a drive. Windows maps it for the session as subst does; Wine reads its
+// drives from links in the prefix's dosdevices folder, made here with the host's own ln (Wine
+// starts host programs too).
+class MappedDrive {
+public:
+    explicit MappedDrive(const std::string& folder)
+    {
+        const DWORD used = ::GetLogicalDrives();
+        for (char c = 'Q'; c <= 'Y' && letter_ == 0; ++c) {
+            if ((used & (1u << (c - 'A'))) == 0) letter_ = c;
+        }
+        if (letter_ == 0) return;
+        if (!under_wine()) {
+            mapped_ = ::DefineDosDeviceW(0, device().c_str(), win32::to_wide(folder).c_str()) != FALSE;
+            return;
+        }
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        const auto unix_name = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        wchar_t prefix[4096];
+        const DWORD length = ::GetEnvironmentVariableW(L"WINEPREFIX", prefix, 4096);
+        if (unix_name == nullptr || length == 0 || length >= 4096) return;
+        char* target = unix_name(win32::to_wide(folder).c_str());
+        if (target == nullptr) return;
+        link_ = win32::to_utf8(prefix) + "/dosdevices/" + static_cast<char>(letter_ - 'A' + 'a') + ":";
+        mapped_ = launch(L"Z:\\bin\\ln -s " + in_quotes(target) + L" " + in_quotes(link_)) &&
+                  uidrv::wait_until([&] { return present(); }, 5000);
+        ::HeapFree(::GetProcessHeap(), 0, target);
+    }
+    ~MappedDrive()
+    {
+        if (!mapped_) return;
+        if (link_.empty()) {
+            ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device().c_str(), nullptr);
+        } else {
+            if (launch(L"Z:\\bin\\rm -f " + in_quotes(link_))) uidrv::wait_until([&] { return !present(); }, 5000);
+        }
+    }
+    MappedDrive(const MappedDrive&) = delete;
+    MappedDrive& operator=(const MappedDrive&) = delete;
+
+    bool mapped() const { return mapped_; }
+    std::string root() const { return std::string(1, letter_) + ":"; }
+
+private:
+    std::wstring device() const { return std::wstring(1, static_cast<wchar_t>(letter_)) + L":"; }
+    bool present() const
+    {
+        const DWORD attributes = ::GetFileAttributesW((device() + L"\\").c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    char letter_ = 0;
+    bool mapped_ = false;
+    std::string link_;  // under Wine
+};
 
 class LarkspireE2E : public ::testing::Test {
 protected:
@@ -384,6 +493,84 @@ TEST_F(LarkspireE2E, MovedStackIsRelocatedOnStart)
         uidrv::close_window(main);
         EXPECT_TRUE(app.wait_exit().has_value());
     }
+}
+
+// The stack at the root of a drive (<drive>:\fz_server\Larkspire.exe), moved there from a folder
+// of the same drive: every path follows it, another account's too, and none grows at the next
+// start. A path already at the root stays, also where a folder name begins with Moorvale.
+TEST_F(LarkspireE2E, StackAtADriveRootIsRelocatedOnStart)
+{
+    const int port = uidrv::unused_port();
+    lay_out(port, false);
+    MappedDrive drive(stack.root());
+    ASSERT_TRUE(drive.mapped());
+    const std::string d = drive.root();
+    std::string configuration = shipped_xml(port);
+    configuration.insert(configuration.find("    </Users>"),
+                         "        <User Name=\"guest\">\r\n"
+                         "            <Permissions>\r\n"
+                         "                <Permission Dir=\"" +
+                             d +
+                             "\\old\\Moorvale\\www\\pub\">\r\n"
+                             "                </Permission>\r\n"
+                             "                <Permission Dir=\"" +
+                             d +
+                             "\\www\\Moorvale_files\">\r\n"
+                             "                </Permission>\r\n"
+                             "            </Permissions>\r\n"
+                             "        </User>\r\n");
+    stack.write(portable("FileZilla Server.xml"), configuration);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        uidrv::Program app = uidrv::Program::launch(d + "\\fz_server\\Larkspire.exe");
+        const HWND main = app.wait_window(kTitle);
+        const auto l = lines_of(xml());
+        ASSERT_EQ(l.size(), 27u);
+        EXPECT_EQ(l[4], "        <Item name=\"SSL Key file\" type=\"string\">" + d +
+                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
+        EXPECT_EQ(l[11], "                <Permission Dir=\"" + d + "\\www\">");
+        EXPECT_EQ(l[13], "                <Permission Dir=\"" + d + "\\www\\shared\">");
+        EXPECT_EQ(l[19], "                <Permission Dir=\"" + d + "\\www\\pub\">");
+        EXPECT_EQ(l[21], "                <Permission Dir=\"" + d + "\\www\\Moorvale_files\">");
+        uidrv::close_window(main);
+        EXPECT_TRUE(app.wait_exit().has_value());
+    }
+}
+
+// A refused save names the value and leaves both files byte for byte as they were: a name the
+// server's configuration cannot take as typed, then a port pasted past the edit's key filter.
+TEST_F(LarkspireE2E, RefusedSaveLeavesBothFilesAsTheyWere)
+{
+    lay_out(uidrv::unused_port(), false);
+    uidrv::Program app = uidrv::Program::launch(exe());
+    const HWND main = app.wait_window(kTitle);
+    const std::string ini_path = stack.path(portable("zk_fz.ini"));
+    const std::string xml_before = xml();
+    const std::string ini_before = read_file(ini_path);
+
+    const auto refused = [&](const std::string& message) {
+        uidrv::click(control(main, kSaveButton));
+        const HWND box = app.wait_dialog();
+        EXPECT_EQ(uidrv::dialog_text(box), message);
+        EXPECT_EQ(xml(), xml_before);
+        EXPECT_EQ(read_file(ini_path), ini_before);
+        return uidrv::press(box, "OK") && uidrv::wait_until([&] { return ::IsWindow(box) == FALSE; }, 5000);
+    };
+
+    retype(control(main, kNameEdit), "R&D");
+    ASSERT_TRUE(wait_text(main, kNameEdit, "R&D", 5000));
+    ASSERT_TRUE(
+        refused("The user name\r\n\r\nR&D\r\n\r\nholds a character that the FTP server's configuration "
+                "cannot take (& < > \" or a control character).\r\nNothing has been saved."));
+
+    retype(control(main, kNameEdit), "e2e_user");
+    ASSERT_TRUE(wait_text(main, kNameEdit, "e2e_user", 5000));
+    ASSERT_TRUE(paste(control(main, kPortEdit), "9<&\"x"));
+    ASSERT_TRUE(wait_text(main, kPortEdit, "9<&\"x", 5000));
+    screenshot(main, "larkspire-pasted-port.png");
+    ASSERT_TRUE(refused("The port\r\n\r\n9<&\"x\r\n\r\nis not a number from 1 to 65535.\r\nNothing has been saved."));
+    EXPECT_TRUE(app.running());
 }
 
 // A program of this test holds the port. Wine reports no owner for any socket (its listener

@@ -75,7 +75,7 @@ inline void reset_unit_state()
         text->clear();
     }
     mu::fz_start_safety_time = mu::fz_stop_safety_time = mu::fzi_start_safety_time = mu::fzi_stop_safety_time = 0;
-    mu::user_found = mu::fz_running = mu::fzi_running = false;
+    mu::user_found = mu::startup_complete = mu::fz_running = mu::fzi_running = false;
     mu::main = nullptr;
 }
 

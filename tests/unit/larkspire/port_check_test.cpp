@@ -90,14 +90,18 @@ TEST_P(PortCheck, DecidesByTheHoldersPath)
 }
 
 const std::string kOtherServer = "C:\\Other\\FileZilla Server.exe";
-const std::string kOwnLowerCase = "d:\\moorvale\\fz_server\\fz_portable\\FileZilla Server.exe";
+const std::string kOwnLowerCase = "d:\\moorvale\\fz_server\\fz_portable\\filezilla server.exe";
+const std::string kOwnInOtherFolder = "D:\\Moorvale\\fz_server\\fz_portable2\\FileZilla Server.exe";
 
 INSTANTIATE_TEST_SUITE_P(
     Larkspire, PortCheck,
     ::testing::Values(CheckCase{"free", false, nullptr, true, ""},
                       CheckCase{"own_server", true, kFzExe.c_str(), true, ""},
                       CheckCase{"server_of_another_folder", true, kOtherServer.c_str(), false, kOtherServer.c_str()},
-                      CheckCase{"own_folder_in_other_case", true, kOwnLowerCase.c_str(), false, kOwnLowerCase.c_str()},
+                      // Windows does not tell paths apart by letter case.
+                      CheckCase{"own_server_in_other_case", true, kOwnLowerCase.c_str(), true, ""},
+                      CheckCase{"server_of_a_neighbouring_folder", true, kOwnInOtherFolder.c_str(), false,
+                                kOwnInOtherFolder.c_str()},
                       CheckCase{"path_unreadable", true, "", false, "Unable to obtain path"},
                       CheckCase{"no_listener_in_the_table", true, nullptr, false, "Unable to obtain path"}),
     [](const auto& info) { return std::string(info.param.label); });

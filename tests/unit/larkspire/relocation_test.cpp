@@ -3,6 +3,7 @@
 #include "larkspire_fixture.h"
 
 #include "text_file.h"
+#include "xml_check.h"
 
 namespace lark_test {
 namespace {
@@ -104,15 +105,17 @@ class NoGrowth : public LarkspireRelocation, public ::testing::WithParamInterfac
 TEST_P(NoGrowth, PathsStayPutFromStartToStart)
 {
     const GrowthCase& c = GetParam();
-    place(c.root, {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</User>"}, c.www);
-    const std::string want = std::string("<Permission Dir=\"") + c.after + "\">";
+    place(c.root,
+          {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</Permission>", "</User>"},
+          c.www);
+    const std::vector<std::string> want = {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.after + "\">",
+                                           "</Permission>", "</User>"};
 
-    mu::zk_fz_init();
-    EXPECT_EQ(lines()[1], want) << "first start";
-    restart();
-    EXPECT_EQ(lines()[1], want) << "second start";
-    restart();
-    EXPECT_EQ(lines()[1], want) << "third start";
+    for (int start = 1; start <= 3; ++start) {
+        restart();
+        EXPECT_EQ(lines(), want) << "start " << start;
+        EXPECT_EQ(XmlCheck::fault(file(xml_path())), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,8 +130,32 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"fz_root_named_folder_below_fz_root", "E:\\Moorvale", false,
                    "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub", "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub"},
         GrowthCase{"plain_root_named_moorvale", "D:\\web\\Moorvale", true, "E:\\old\\Moorvale\\www",
-                   "D:\\web\\Moorvale\\www"}),
+                   "D:\\web\\Moorvale\\www"},
+        // The file names the root in other letters than the program's path does.
+        GrowthCase{"root_in_other_letter_case", "d:\\moorvale2", true, "D:\\Moorvale2\\www", "D:\\Moorvale2\\www"},
+        GrowthCase{"non_ascii_root_in_other_letter_case", "D:\\\xC3\x84rger\\Moorvale2", true,
+                   "D:\\\xC3\xA4rger\\Moorvale2\\www", "D:\\\xC3\xA4rger\\Moorvale2\\www"},
+        // A stack at the root of a drive: every path on the drive lies inside the root.
+        GrowthCase{"drive_root_moved_from_a_folder_of_the_drive", "E:", true, "E:\\old\\Moorvale\\www\\pub",
+                   "E:\\www\\pub"},
+        GrowthCase{"drive_root_moved_from_another_drive", "E:", true, "C:\\Moorvale\\www", "E:\\www"},
+        GrowthCase{"drive_root_already_in_place", "E:", true, "E:\\www\\Moorvale_files", "E:\\www\\Moorvale_files"},
+        GrowthCase{"drive_root_without_www", "E:", false, "E:\\old\\fz_server\\fz_root\\pub",
+                   "E:\\fz_server\\fz_root\\pub"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The same stack started as D:\... and as d:\... by turns: the paths keep their place.
+TEST_F(LarkspireRelocation, RootInOtherLetterCaseOnAlternateStarts)
+{
+    place("D:\\Moorvale2",
+          {"<User Name=\"guest\">", "<Permission Dir=\"C:\\Moorvale\\www\\pub\">", "</Permission>", "</User>"});
+    for (const char* program : {"D:\\Moorvale2\\fz_server\\Larkspire.exe", "d:\\moorvale2\\FZ_SERVER\\Larkspire.exe",
+                                "D:\\Moorvale2\\fz_server\\Larkspire.exe"}) {
+        fakes.system.program_path = program;
+        restart();
+        EXPECT_EQ(lines()[1], "<Permission Dir=\"D:\\Moorvale2\\www\\pub\">") << program;
+    }
+}
 
 TEST_F(LarkspireRelocation, NonAsciiRootIsWrittenAsUtf8)
 {
@@ -162,26 +189,68 @@ TEST_F(LarkspireRelocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoEleme
                        }));
 }
 
-// Where the account has its own element, another account's lines are never taken for it.
-TEST_F(LarkspireRelocation, HomeFolderStaysInsideTheAccountsElement)
+struct HomeCase {
+    const char* label;
+    std::vector<std::string> xml;    // other accounts' paths already in place
+    std::vector<std::string> after;  // after a start; empty: as before
+};
+
+std::ostream& operator<<(std::ostream& os, const HomeCase& c) { return os << c.label; }
+
+class HomeFolderScope : public LarkspireRelocation, public ::testing::WithParamInterface<HomeCase> {};
+
+// Where the file has account elements, the home folder is set inside the account's own element
+// only, and no other account's line changes.
+TEST_P(HomeFolderScope, StaysInsideTheAccountsElement)
 {
-    place(kRoot, {
-                     "<User Name=\"guest\">",
-                     "    <Permission Dir=\"C:\\Moorvale\\www\\zk_user_share\">",
-                     "</User>",
-                     "<User Name=\"zk_user\">",
-                     "    <Option Name=\"Pass\">x</Option>",
-                     "</User>",
-                     "<User Name=\"other\">",
-                     "    <Permission Dir=\"C:\\Moorvale\\www\\o\">",
-                     "</User>",
-                 });
+    const HomeCase& c = GetParam();
+    ASSERT_EQ(XmlCheck::fault(crlf(c.xml)), "");
+    place(kRoot, c.xml);
     mu::zk_fz_init();
-    const auto l = lines();
-    EXPECT_EQ(l[1], "    <Permission Dir=\"D:\\Moorvale\\www\\zk_user_share\">");
-    EXPECT_EQ(l[7], "    <Permission Dir=\"D:\\Moorvale\\www\\o\">");
-    EXPECT_EQ(saves(xml_path()), 2) << "no home folder line: only the SSL items and the relocation save";
+    EXPECT_EQ(lines(), c.after.empty() ? c.xml : c.after);
+    EXPECT_EQ(XmlCheck::fault(file(xml_path())), "");
 }
+
+const std::string kGuestPermission = "    <Permission Dir=\"D:\\Moorvale\\www\\zk_user_share\">";
+const std::string kHomeLine = kHomeIndent + "<Permission Dir=\"D:\\Moorvale\\www\">";
+
+INSTANTIATE_TEST_SUITE_P(
+    Larkspire, HomeFolderScope,
+    ::testing::Values(
+        HomeCase{
+            "other_accounts_but_none_of_this_one",
+            {"<Users>", "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "<User Name=\"other\">",
+             "    <Permission Dir=\"D:\\Moorvale\\www\\o\">", "</Permission>", "</User>", "</Users>"},
+            {"<Users>", "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "<User Name=\"other\">",
+             "    <Permission Dir=\"D:\\Moorvale\\www\\o\">", "</Permission>", "</User>", "</Users>"}},
+        HomeCase{"own_element_without_a_permission_line",
+                 {"<Users>", "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>",
+                  "<User Name=\"zk_user\">", "    <Option Name=\"Pass\">x</Option>", "</User>", "<User Name=\"other\">",
+                  "    <Permission Dir=\"D:\\Moorvale\\www\\o\">", "</Permission>", "</User>", "</Users>"},
+                 {}},
+        HomeCase{"self_closing_element_before_another_account",
+                 {"<Users>", "<User Name=\"zk_user\"/>", "<User Name=\"guest\">", kGuestPermission, "</Permission>",
+                  "</User>", "</Users>"},
+                 {}},
+        HomeCase{"opening_tag_split_over_two_lines",
+                 {"<Users>", "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "<User",
+                  "  Name=\"zk_user\">", "    <Permission Dir=\"C:\\old\\Moorvale\\www\">", "</Permission>", "</User>",
+                  "</Users>"},
+                 {"<Users>", "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "<User",
+                  "  Name=\"zk_user\">", kHomeLine, "</Permission>", "</User>", "</Users>"}},
+        // A tag that shares its line keeps what is around it: only its folder changes.
+        HomeCase{
+            "permission_tag_sharing_its_line",
+            {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"C:\\elsewhere\"></Permission></User>",
+             "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "</Users>"},
+            {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"D:\\Moorvale\\www\"></Permission></User>",
+             "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "</Users>"}},
+        HomeCase{
+            "self_closing_permission_tag",
+            {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"C:\\elsewhere\"/>", "</User>", "</Users>"},
+            {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"D:\\Moorvale\\www\"/>", "</User>",
+             "</Users>"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LarkspireRelocation, AccountLineWithoutPermissionLineAfterIt)
 {

@@ -3,6 +3,7 @@
 #include "larkspire_fixture.h"
 
 #include "text_file.h"
+#include "xml_check.h"
 
 namespace lark_test {
 namespace {
@@ -318,6 +319,253 @@ TEST_F(LarkspireSave, AccountNotFoundSavesOnlyThePort)
     EXPECT_EQ(l[2], xml[2]);
     EXPECT_EQ(file(kIni), "[FTP]\r\nFTP_port=2121\r\n");
     EXPECT_EQ(mu::old_account_password, "kq_wolf408");
+}
+
+// --- What a save refuses, and what it writes so that it reads back -------------------------------
+
+// The shipped configuration with another account, "guest", listed before the pre-configured one
+// and sharing its password; the port is 2121.
+std::vector<std::string> two_accounts_xml()
+{
+    auto xml = shipped_xml_lines();
+    xml[2] = "        <Item name=\"Serverports\" type=\"string\">2121</Item>";
+    const std::vector<std::string> guest = {
+        "        <User Name=\"guest\">",
+        "            <Option Name=\"Pass\">" + kDefaultDigest + "</Option>",
+        "            <Permissions>",
+        "                <Permission Dir=\"D:\\Moorvale\\www\\guest\">",
+        "                </Permission>",
+        "            </Permissions>",
+        "        </User>",
+    };
+    xml.insert(xml.begin() + 7, guest.begin(), guest.end());
+    return xml;
+}
+constexpr std::size_t kGuestFirst = 7, kGuestEnd = 14, kOwnName = 14, kOwnDigest = 15, kPortLine = 2;
+
+struct ValueCase {
+    const char* label;
+    std::string name;
+    std::string password;
+    std::string port;
+    std::string refusal;  // the warning's text; empty: saved
+};
+
+std::ostream& operator<<(std::ostream& os, const ValueCase& c) { return os << c.label; }
+
+class SavedValues : public LarkspireSave, public ::testing::WithParamInterface<ValueCase> {
+protected:
+    std::vector<std::string> other_account_lines()
+    {
+        const auto l = xml_lines();
+        return {l.begin() + kGuestFirst, l.begin() + kGuestEnd};
+    }
+};
+
+const std::string kNoSave = "\r\nNothing has been saved.";
+const std::string kBadName =
+    "\r\n\r\nholds a character that the FTP server's configuration cannot take (& < > \" or a control character)." +
+    kNoSave;
+const std::string kBadPort = "\r\n\r\nis not a number from 1 to 65535." + kNoSave;
+
+// Every value is typed (or pasted: the port edit's key filter does not see a paste) over the
+// stored one; a refused save names the value and leaves both files as they were, and a saved one
+// reads back the same after a restart, with the configuration still well-formed and the other
+// account untouched.
+TEST_P(SavedValues, AreRefusedWithAMessageOrReadBackAfterARestart)
+{
+    const ValueCase& c = GetParam();
+    fakes.files.add_file(kIni, "[FTP]\r\nFTP_port=2121\r\n");
+    fakes.files.add_file(kXml, crlf(two_accounts_xml()));
+    start_clean();
+    ASSERT_EQ(XmlCheck::fault(file(kXml)), "");
+    const std::string xml_before = file(kXml);
+    const std::string ini_before = file(kIni);
+    const auto others_before = other_account_lines();
+    win().LB_set_user_name->set_text(c.name);
+    win().LB_set_user_password->set_text(c.password);
+    win().Ed_port->set_text(c.port);
+
+    save();
+
+    EXPECT_EQ(XmlCheck::fault(file(kXml)), "");
+    EXPECT_EQ(other_account_lines(), others_before);
+    if (!c.refusal.empty()) {
+        ASSERT_EQ(ui.events.size(), 1u);
+        EXPECT_EQ(ui.events[0].kind, UiEvent::message_dialog);
+        EXPECT_EQ(ui.events[0].caption, "Warning");
+        EXPECT_EQ(ui.events[0].type, plat::DlgType::warning);
+        EXPECT_EQ(ui.events[0].text, c.refusal);
+        EXPECT_EQ(file(kXml), xml_before);
+        EXPECT_EQ(file(kIni), ini_before);
+        EXPECT_TRUE(writes().empty());
+        EXPECT_EQ(mu::old_account_name, "zk_user");
+        EXPECT_EQ(mu::old_account_password, "kq_wolf408");
+        EXPECT_EQ(mu::old_ftp_port, "2121");
+        return;
+    }
+    EXPECT_TRUE(ui.events.empty());
+    const auto l = xml_lines();
+    EXPECT_EQ(l[kOwnName], "        <User Name=\"" + c.name + "\">");
+    EXPECT_EQ(l[kOwnDigest], "            <Option Name=\"Pass\">" + fakes.digest.md5_hex(c.password) + "</Option>");
+    EXPECT_EQ(l[kPortLine], "        <Item name=\"Serverports\" type=\"string\">" + c.port + "</Item>");
+
+    reset_unit_state();
+    mu::zk_fz_init();
+    EXPECT_EQ(mu::account_name, c.name);
+    EXPECT_EQ(mu::account_password, c.password);
+    EXPECT_EQ(mu::ftp_port, c.port);
+    EXPECT_TRUE(mu::user_found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Larkspire, SavedValues,
+    ::testing::Values(
+        ValueCase{"name_with_ampersand", "R&D", "kq_wolf408", "2121", "The user name\r\n\r\nR&D" + kBadName},
+        ValueCase{"name_with_less_than", "a<b", "kq_wolf408", "2121", "The user name\r\n\r\na<b" + kBadName},
+        ValueCase{"name_with_greater_than", "a>b", "kq_wolf408", "2121", "The user name\r\n\r\na>b" + kBadName},
+        ValueCase{"name_with_double_quote", "a\"b", "kq_wolf408", "2121", "The user name\r\n\r\na\"b" + kBadName},
+        ValueCase{"name_with_tab", "a\tb", "kq_wolf408", "2121", "The user name\r\n\r\na\tb" + kBadName},
+        ValueCase{"name_empty", "", "kq_wolf408", "2121", "The user name cannot be empty." + kNoSave},
+        ValueCase{"name_of_another_account", "guest", "kq_wolf408", "2121",
+                  "The user name\r\n\r\nguest\r\n\r\nbelongs to another account of the FTP server." + kNoSave},
+        // A bad port stops the whole save, also the account changes made with it.
+        ValueCase{"port_zero", "anna", "abc", "0", "The port\r\n\r\n0" + kBadPort},
+        ValueCase{"port_65536", "zk_user", "kq_wolf408", "65536", "The port\r\n\r\n65536" + kBadPort},
+        ValueCase{"port_99999", "zk_user", "kq_wolf408", "99999", "The port\r\n\r\n99999" + kBadPort},
+        ValueCase{"port_pasted_with_markup", "zk_user", "kq_wolf408", "9<&\"x", "The port\r\n\r\n9<&\"x" + kBadPort},
+        ValueCase{"port_with_leading_zero", "zk_user", "kq_wolf408", "021", "The port\r\n\r\n021" + kBadPort},
+        ValueCase{"port_empty", "zk_user", "kq_wolf408", "", "The port\r\n\r\n" + kBadPort},
+        ValueCase{"password_with_line_break", "zk_user", "a\r\nb", "2121",
+                  "The user password holds a line break, which zk_fz.ini cannot keep." + kNoSave},
+        // Saved, and read back the same.
+        ValueCase{"name_with_apostrophe", "it's", "kq_wolf408", "2121", ""},
+        ValueCase{"name_with_blanks_around", " anna ", "kq_wolf408", "2121", ""},
+        ValueCase{"name_in_single_quotes", "'anna'", "kq_wolf408", "2121", ""},
+        ValueCase{"port_21", "zk_user", "kq_wolf408", "21", ""}, ValueCase{"port_1", "zk_user", "kq_wolf408", "1", ""},
+        ValueCase{"port_65535", "zk_user", "kq_wolf408", "65535", ""},
+        ValueCase{"password_quoted_with_blanks", "zk_user", "\" pw \"", "2121", ""},
+        ValueCase{"password_in_quotes", "zk_user", "\"pw\"", "2121", ""},
+        ValueCase{"password_with_blanks_around", "zk_user", " pw ", "2121", ""},
+        ValueCase{"password_with_tab_at_the_end", "zk_user", "pw\t", "2121", ""},
+        ValueCase{"password_of_one_quote", "zk_user", "\"", "2121", ""},
+        ValueCase{"password_with_ini_markup", "zk_user", ";[pw]=x", "2121", ""},
+        ValueCase{"password_empty", "zk_user", "", "2121", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- Which lines an account change may touch ----------------------------------------------------
+
+struct ScopeCase {
+    const char* label;
+    std::string ini;                  // zk_fz.ini before the start ("": none)
+    std::vector<std::string> xml;     // the server configuration before the start
+    std::vector<std::string> after;   // and after the save
+    std::string ini_after;            // "<missing>": still none
+    bool read_only_at_start = false;  // the configuration cannot be written until the save
+};
+
+std::ostream& operator<<(std::ostream& os, const ScopeCase& c) { return os << c.label; }
+
+class AccountChangeScope : public LarkspireSave, public ::testing::WithParamInterface<ScopeCase> {};
+
+// The name, the password and the port all changed; everything the start-up would move is
+// already in place, so whatever differs afterwards was written by the save.
+TEST_P(AccountChangeScope, TouchesNoOtherAccountsLines)
+{
+    const ScopeCase& c = GetParam();
+    if (!c.ini.empty()) fakes.files.add_file(kIni, c.ini);
+    fakes.files.add_file(kXml, crlf(c.xml));
+    ASSERT_EQ(XmlCheck::fault(crlf(c.xml)), "");
+    if (c.read_only_at_start) fakes.files.set_fault(kXml, fakes::Fault::read_only);
+    start();
+    fakes.files.set_fault(kXml, fakes::Fault::none);
+    win().LB_set_user_name->set_text("anna");
+    win().LB_set_user_password->set_text("abc");
+    win().Ed_port->set_text("2121");
+
+    save();
+
+    EXPECT_EQ(xml_lines(), c.after);
+    EXPECT_EQ(XmlCheck::fault(file(kXml)), "");
+    EXPECT_EQ(file(kIni), c.ini_after);
+}
+
+const std::string kGuestDigestLine = "<Option Name=\"Pass\">" + kDefaultDigest + "</Option>";
+const std::string kAbcDigestLine = "<Option Name=\"Pass\">900150983cd24fb0d6963f7d28e17f72</Option>";
+const std::string kPort21 = "<Item name=\"Serverports\" type=\"string\">21</Item>";
+const std::string kPort2121 = "<Item name=\"Serverports\" type=\"string\">2121</Item>";
+
+std::vector<std::string> one_account_xml(const std::string& port_line)
+{
+    return {"<FileZillaServer>", port_line, "<Users>",  "<User Name=\"zk_user\">",
+            kGuestDigestLine,    "</User>", "</Users>", "</FileZillaServer>"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Larkspire, AccountChangeScope,
+    ::testing::Values(
+        // The name occurs only in another account's path, and that account shares the password.
+        ScopeCase{"other_accounts_but_none_of_this_one",
+                  "",
+                  {"<FileZillaServer>", kPort21, "<Users>", "<User Name=\"guest\">", kGuestDigestLine,
+                   "<Permission Dir=\"D:\\Moorvale\\www\\zk_user\">", "</Permission>", "</User>", "</Users>",
+                   "</FileZillaServer>"},
+                  {"<FileZillaServer>", kPort2121, "<Users>", "<User Name=\"guest\">", kGuestDigestLine,
+                   "<Permission Dir=\"D:\\Moorvale\\www\\zk_user\">", "</Permission>", "</User>", "</Users>",
+                   "</FileZillaServer>"},
+                  "[FTP]\r\nFTP_port=2121\r\n"},
+        // A self-closing element is the whole element: the next account's digest is not its.
+        ScopeCase{"self_closing_element_before_another_account",
+                  "",
+                  {"<FileZillaServer>", kPort21, "<Users>", "<User Name=\"zk_user\"/>", "<User Name=\"guest\">",
+                   kGuestDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+                  {"<FileZillaServer>", kPort2121, "<Users>", "<User Name=\"anna\"/>", "<User Name=\"guest\">",
+                   kGuestDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+                  "[FTP]\r\nAccount_Name=anna\r\nFTP_port=2121\r\n"},
+        // The opening tag spans two lines, after another account with the same password.
+        ScopeCase{"opening_tag_split_over_two_lines",
+                  "",
+                  {"<FileZillaServer>", kPort21, "<Users>", "<User Name=\"guest\">", kGuestDigestLine,
+                   "<Permission Dir=\"D:\\Moorvale\\www\\zk_user\">", "</Permission>", "</User>", "<User",
+                   "    Name=\"zk_user\">", kGuestDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+                  {"<FileZillaServer>", kPort2121, "<Users>", "<User Name=\"guest\">", kGuestDigestLine,
+                   "<Permission Dir=\"D:\\Moorvale\\www\\zk_user\">", "</Permission>", "</User>", "<User",
+                   "    Name=\"anna\">", kAbcDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+                  "[FTP]\r\nAccount_Name=anna\r\nAccount_password=abc\r\nFTP_port=2121\r\n"},
+        // Two elements on one line: only the account's own part of it changes.
+        ScopeCase{"two_accounts_on_one_line",
+                  "",
+                  {"<FileZillaServer>", kPort21,
+                   "<Users><User Name=\"guest\">" + kGuestDigestLine + "</User><User Name=\"zk_user\">" +
+                       kGuestDigestLine + "</User></Users>",
+                   "</FileZillaServer>"},
+                  {"<FileZillaServer>", kPort2121,
+                   "<Users><User Name=\"guest\">" + kGuestDigestLine + "</User><User Name=\"anna\">" + kAbcDigestLine +
+                       "</User></Users>",
+                   "</FileZillaServer>"},
+                  "[FTP]\r\nAccount_Name=anna\r\nAccount_password=abc\r\nFTP_port=2121\r\n"},
+        // Start-up ended at a bad safety time and OK went on: the account was never read and the
+        // stored port is unknown, so nothing is saved.
+        ScopeCase{"save_after_a_start_up_exception", "[FTP]\r\nFTP_port=21\r\n\r\n[TIMERS]\r\nFZ_StartSafetyTime=x\r\n",
+                  one_account_xml(kPort21), one_account_xml(kPort21),
+                  "[FTP]\r\nFTP_port=21\r\n\r\n[TIMERS]\r\nFZ_StartSafetyTime=x\r\n"},
+        // Start-up found the account, then could not write the configuration; after OK the
+        // account edits were never filled, so only the port is taken.
+        ScopeCase{"save_after_a_start_up_exception_past_the_account_test", "", one_account_xml(kPort21),
+                  one_account_xml(kPort2121), "[FTP]\r\nFTP_port=2121\r\n", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The checker itself tells the faults apart that a save could bring into the file.
+TEST(XmlCheck, FindsWhatMakesTheConfigurationUnreadable)
+{
+    EXPECT_EQ(XmlCheck::fault(crlf(shipped_xml_lines())), "");
+    EXPECT_EQ(XmlCheck::fault("<?xml version=\"1.0\"?>\r\n<a x='1' y=\"&amp;&#38;&#x26;\"><!-- <b> --><c/>t</a>\r\n"),
+              "");
+    for (const char* bad :
+         {"<a><User Name=\"R&D\"/></a>", "<a><User Name=\"a<b\"/></a>", "<a><User Name=\"a\"b\"/></a>", "<a><b></a>",
+          "<a></a><a></a>", "<a x=\"1\" x=\"2\"/>", "<a>R&D</a>", "<a x=1/>", "<a>\x01</a>", "<a>", "text"}) {
+        EXPECT_NE(XmlCheck::fault(bad), "") << bad;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "contracts.h"
 #include "errors.h"
 #include "fake_ports.h"
+#include "strutils.h"
 #include "system_texts.h"
 
 namespace {
@@ -102,8 +103,9 @@ public:
         processes_.add("System");
         processes_.on_start = [this](const fakes::StartedProcess& started) -> std::uint32_t {
             const std::string& line = started.command_line;
-            if (line == runner_command()) {
-                processes_.add(runner_exe_name(), runner_path());
+            // The runner, its folder spelled in any letters: listed under that spelling.
+            if (plat::same_text_ci(line, runner_command())) {
+                processes_.add(runner_exe_name(), line.substr(1, runner_path().size()));
                 return 0;
             }
             if (line.rfind(exiting_, 0) == 0)

@@ -1,0 +1,16 @@
+// Paths compared as Windows compares file names: letter case does not count.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace main_unit {
+
+// The length in bytes of the stretch of `text` from `at` that spells `prefix` (both UTF-8),
+// letter case aside; nothing when the text there spells something else.
+std::optional<std::size_t> spelled_prefix(const std::string& text, std::size_t at, const std::string& prefix);
+
+bool same_path(const std::string& a, const std::string& b);
+
+}  // namespace main_unit
