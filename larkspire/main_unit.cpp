@@ -271,6 +271,10 @@ bool set_permission_dir(std::string& line, std::size_t at, const std::string& ho
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// A folder as the server's configuration must hold it: "&" may stand in a Windows folder name
+// but not bare in markup (the other characters markup reserves cannot stand in a path).
+std::string in_markup(const std::string& folder) { return plat::replace_all(folder, "&", "&amp;"); }
+
 // Whether the permission path of the line (after its first double quote) already lies in
 // `folder` and needs no move. Folders are compared as Windows compares them.
 //
@@ -466,9 +470,8 @@ void zk_fzi_stop()
 void zk_fz_set_user_home()
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
-    std::string home = "\"";
-    home += www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root";
-    home += '"';
+    const std::string home =
+        "\"" + in_markup(www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root") + "\"";
 
     plat::LineList list = load_xml();
     std::vector<std::string>& lines = list.lines;
@@ -492,14 +495,15 @@ void zk_fz_set_user_home()
 
 void zk_fz_set_ssl_paths()
 {
+    const std::string folder = in_markup(fz_portable_folder);
     plat::LineList list = load_xml();
     for (std::string& line : list.lines) {
         if (plat::exec_regexpr(".*SSL.Key.file.*certificate\\.crt.*", line)) {
-            line = std::string(8, ' ') + "<Item name=\"SSL Key file\" type=\"string\">" + fz_portable_folder +
+            line = std::string(8, ' ') + "<Item name=\"SSL Key file\" type=\"string\">" + folder +
                    "\\certificate.crt</Item>";
         }
         if (plat::exec_regexpr(".*SSL.Certificate.file.*certificate\\.crt.*", line)) {
-            line = std::string(8, ' ') + "<Item name=\"SSL Certificate file\" type=\"string\">" + fz_portable_folder +
+            line = std::string(8, ' ') + "<Item name=\"SSL Certificate file\" type=\"string\">" + folder +
                    "\\certificate.crt</Item>";
         }
     }
@@ -510,7 +514,7 @@ void zk_fz_relocate_permission_dirs()
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
     const std::string marker = www ? "Moorvale" : "fz_root";
-    const std::string& folder = www ? stack_root_folder : fz_root_folder;
+    const std::string folder = in_markup(www ? stack_root_folder : fz_root_folder);
 
     plat::LineList list = load_xml();
     for (std::string& line : list.lines) {

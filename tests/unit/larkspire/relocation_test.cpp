@@ -141,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"drive_root_moved_from_another_drive", "E:", true, "C:\\Moorvale\\www", "E:\\www"},
         GrowthCase{"drive_root_already_in_place", "E:", true, "E:\\www\\Moorvale_files", "E:\\www\\Moorvale_files"},
         GrowthCase{"drive_root_without_www", "E:", false, "E:\\old\\fz_server\\fz_root\\pub",
-                   "E:\\fz_server\\fz_root\\pub"}),
+                   "E:\\fz_server\\fz_root\\pub"},
+        // "&" may stand in a folder name; the markup holds it as "&amp;".
+        GrowthCase{"ampersand_in_the_root", "D:\\R&D\\Moorvale", true, "C:\\Moorvale\\www\\pub",
+                   "D:\\R&amp;D\\Moorvale\\www\\pub"},
+        GrowthCase{"ampersand_in_the_root_without_www", "D:\\R&D\\Moorvale", false,
+                   "C:\\Moorvale\\fz_server\\fz_root\\pub", "D:\\R&amp;D\\Moorvale\\fz_server\\fz_root\\pub"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The same stack started as D:\... and as d:\... by turns: the paths keep their place.
@@ -166,6 +171,20 @@ TEST_F(LarkspireRelocation, NonAsciiRootIsWrittenAsUtf8)
     EXPECT_EQ(l[3], kItemIndent + "<Item name=\"SSL Key file\" type=\"string\">" + root +
                         "\\fz_server\\fz_portable\\certificate.crt</Item>");
     EXPECT_EQ(l[10], kHomeIndent + "<Permission Dir=\"" + root + "\\www\">");
+}
+
+TEST_F(LarkspireRelocation, AmpersandInTheRootIsWrittenAsMarkupTakesIt)
+{
+    place("D:\\R&D\\Moorvale", shipped_xml_lines());
+    mu::zk_fz_init();
+    const auto l = lines();
+    const std::string portable = "D:\\R&amp;D\\Moorvale\\fz_server\\fz_portable";
+    EXPECT_EQ(l[3],
+              kItemIndent + "<Item name=\"SSL Key file\" type=\"string\">" + portable + "\\certificate.crt</Item>");
+    EXPECT_EQ(l[4], kItemIndent + "<Item name=\"SSL Certificate file\" type=\"string\">" + portable +
+                        "\\certificate.crt</Item>");
+    EXPECT_EQ(l[10], kHomeIndent + "<Permission Dir=\"D:\\R&amp;D\\Moorvale\\www\">");
+    EXPECT_EQ(XmlCheck::fault(file(xml_path())), "");
 }
 
 TEST_F(LarkspireRelocation, OnlyTheFirstLineWithTheNameCountsWhereThereIsNoElement)
