@@ -41,6 +41,8 @@ public:
     }
     void write_file(const std::string& p, const std::string& bytes) override { files[p] = bytes; }
     void replace_file(const std::string& p, const std::string& bytes) override { files[p] = bytes; }
+    bool delete_file(const std::string& p) override { return files.erase(p) != 0; }
+    bool rename_file(const std::string&, const std::string&) override { return false; }
     bool copy_file(const std::string&, const std::string&) override { return false; }
     bool force_directories(const std::string&) override { return false; }
     bool delete_directory(const std::string&, bool) override { return false; }

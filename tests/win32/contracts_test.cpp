@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "contracts.h"
 #include "handles.h"
+#include "small_disk.h"
 #include "system_error.h"
 #include "test_support.h"
 #include "wide_string.h"
@@ -71,7 +72,15 @@ public:
         read_only_.push_back(path);
         return true;
     }
-    bool fill_disk() override { return false; }  // no disk here may be filled for a test
+    std::optional<std::string> small_disk(std::string& why_not) override
+    {
+        disk_ = w32test::SmallDisk::mount(4u << 20, why_not);
+        if (!disk_) return std::nullopt;
+        const std::string folder = disk_->root() + "\\files";
+        make_dir(folder);
+        return folder;
+    }
+    bool fill_disk() override { return disk_ && disk_->fill(); }
     bool make_old(const std::string& path) override
     {
         const win32::unique_file file(::CreateFileW(to_wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
@@ -87,14 +96,43 @@ public:
         held_.clear();
         for (const std::string& path : read_only_) ::SetFileAttributesW(to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
         read_only_.clear();
+        if (disk_) disk_->free();
+    }
+    // The temporary files are named "<target>.new<pid>-<n>.tmp" and "<target>.old<pid>-<n>.tmp"
+    // after the process that makes them: a killed one is played by a child that has ended.
+    std::optional<std::string> leave_replace_temporary(const std::string& target, Leftover what) override
+    {
+        const bool live = what == Leftover::in_progress;
+        const auto pid = live ? std::optional<DWORD>(::GetCurrentProcessId()) : ended_process_id();
+        if (!pid) return std::nullopt;
+        const std::string path =
+            target + (what == Leftover::killed_old ? ".old" : ".new") + std::to_string(*pid) + "-0.tmp";
+        w32test::make_file(path, "left");
+        return path;
     }
     ~Win32FilesEnv() override { clear_faults(); }
 
 private:
+    static std::optional<DWORD> ended_process_id()
+    {
+        std::wstring line = L"\"" + to_wide(w32test::helper_program("w32_child.exe")) + L"\" exit 0";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                              &startup, &info)) {
+            return std::nullopt;
+        }
+        const win32::unique_handle process(info.hProcess), thread(info.hThread);
+        if (::WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) return std::nullopt;
+        return info.dwProcessId;
+    }
+
     w32test::TempFolder temp_;
     win32::FileSystem files_;
     std::list<w32test::HeldFile> held_;
     std::vector<std::string> read_only_;
+    std::unique_ptr<w32test::SmallDisk> disk_;
 };
 
 class Win32ServicesEnv : public contracts::ServicesEnv {

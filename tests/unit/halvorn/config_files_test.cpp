@@ -143,6 +143,8 @@ public:
     std::string read_file(const std::string& p) override { return inner_.read_file(p); }
     void write_file(const std::string& p, const std::string& b) override { inner_.write_file(p, b); }
     void replace_file(const std::string& p, const std::string& b) override { inner_.replace_file(p, b); }
+    bool delete_file(const std::string& p) override { return inner_.delete_file(p); }
+    bool rename_file(const std::string& f, const std::string& t) override { return inner_.rename_file(f, t); }
     bool copy_file(const std::string& from, const std::string& to) override
     {
         if (from != short_source_) return inner_.copy_file(from, to);
