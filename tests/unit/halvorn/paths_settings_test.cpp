@@ -1,6 +1,7 @@
 // Paths derived from the program's own folder, the three INI files, the PHP check, the server
 // program search and the two file lists.
 #include "halvorn_fixture.h"
+#include "unicode.h"
 
 namespace halvorn_test {
 namespace {
@@ -84,6 +85,16 @@ TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
         zk_init_globals();
         EXPECT_EQ(mysql_service_name, c.mysql) << c.ini;
         EXPECT_EQ(apache_service_name, c.apache) << c.ini;
+    }
+    // Saved as UTF-16 with its mark (Notepad can): read as Windows reads it, never taken for an
+    // empty file whose defaults could name another stack's service.
+    for (const bool big_endian : {false, true}) {
+        write_ini("home\\zk_config\\zk_config.ini",
+                  (big_endian ? "\xFE\xFF" : "\xFF\xFE") +
+                      plat::utf8_to_utf16("[SERVICE]\r\nApacheServiceName=web\r\n[APP]\r\nAppNumber=2\r\n", big_endian));
+        zk_init_globals();
+        EXPECT_EQ(apache_service_name, "web_2") << big_endian;
+        EXPECT_EQ(mysql_service_name, "zk_mysql_2") << big_endian;
     }
 }
 
