@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "application.h"
 #include "command_line.h"
@@ -441,39 +442,76 @@ bool zk_config_files_exist()
     return result;
 }
 
+namespace {
+
+// A back-up copy is made under this name beside its final one; the name is free of every entry
+// of both lists (the start-up makes sure of it).
+std::string copying_name(const std::string& back) { return back + ".copying"; }
+
+// Makes the back-up copy of entry i. It stands under its final name only once it holds every
+// byte of its source: it is made under the temporary name, read back, then renamed, which never
+// replaces a file of the final name. A copy that fails leaves nothing behind.
+bool make_copy(std::size_t i)
+{
+    const std::string temp = copying_name(back_file_list[i]);
+    if (files().copy_file(config_file_list[i], temp) && same_bytes(temp, config_file_list[i]) &&
+        files().rename_file(temp, back_file_list[i])) {
+        return true;
+    }
+    if (files().file_exists(temp)) files().delete_file(temp);
+    return false;
+}
+
+// The back-up folder is made when it is missing, and every copy in it. An existing folder holds
+// the copies of an earlier back-up, made while the configuration files were in their stack form:
+// no copy in it is ever replaced. One left incomplete (a back-up that failed part-way, a
+// deletion that stopped) only gets its missing copies, so that no configuration file is
+// rewritten without a copy to restore it from. Answers the entries still without a copy, or
+// nothing when the folder cannot be made.
+std::optional<std::vector<std::size_t>> back_up()
+{
+    const bool folder_existed = files().dir_exists(service_back_folder);
+    if (!folder_existed && !files().force_directories(service_back_folder)) return std::nullopt;
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < config_file_list.size(); ++i) {
+        // Left by a program that was ended while it copied.
+        const std::string temp = copying_name(back_file_list[i]);
+        if (files().file_exists(temp)) files().delete_file(temp);
+        if (folder_existed && files().file_exists(back_file_list[i])) continue;
+        if (!make_copy(i)) missing.push_back(i);
+    }
+    return missing;
+}
+
+}  // namespace
+
 bool zk_backup_config_files()
 {
-    // An existing folder holds the copies of an earlier back-up, made while the configuration
-    // files were in their stack form: no copy in it is ever replaced. One left incomplete (a
-    // back-up that failed part-way, a deletion that stopped) only gets its missing copies, so
-    // that no configuration file is rewritten without a copy to restore it from.
-    const bool folder_existed = files().dir_exists(service_back_folder);
-    if (!folder_existed && !files().force_directories(service_back_folder)) {
+    const auto missing = back_up();
+    if (!missing) {
         show_message("Failed to create configuration back-up folder");
         return false;
     }
-    std::vector<bool> copied(config_file_list.size(), false);
-    for (std::size_t i = 0; i < config_file_list.size(); ++i) {
-        if (folder_existed && files().file_exists(back_file_list[i])) continue;
-        files().copy_file(config_file_list[i], back_file_list[i]);
-        copied[i] = true;
-    }
-    bool result = true;
-    std::string missing;
-    for (std::size_t i = 0; i < back_file_list.size(); ++i) {
-        // A copy made now must hold every byte of its source: a short copy counts as missing.
-        const bool good =
-            copied[i] ? same_bytes(back_file_list[i], config_file_list[i]) : files().file_exists(back_file_list[i]);
-        if (!good) {
-            result = false;
-            missing += back_file_list[i] + "\r\n";
-        }
-    }
-    if (!result) {
-        show_message(path_list_message("The following back-up files were not found:", missing,
-                                       "Please resolve this issue and try again."));
-    }
-    return result;
+    if (missing->empty()) return true;
+    std::string paths;
+    for (std::size_t i : *missing) paths += back_file_list[i] + "\r\n";
+    show_message(path_list_message("The following back-up files were not found:", paths,
+                                   "Please resolve this issue and try again."));
+    return false;
+}
+
+std::string zk_complete_config_backup()
+{
+    const auto missing = back_up();
+    if (!missing)
+        return path_list_message("The back-up folder could not be made:", service_back_folder + "\r\n",
+                                 "No configuration file was restored.");
+    if (missing->empty()) return {};
+    std::string paths;
+    for (std::size_t i : *missing) paths += config_file_list[i] + "\r\n";
+    return path_list_message("The following configuration files were not restored:", paths,
+                             "Their copies are missing from the back-up folder " + service_back_folder +
+                                 " and could not be made now, so they stay as they are.");
 }
 
 namespace {
@@ -521,9 +559,16 @@ void zk_replace_in_file(const std::string& path, const std::string& find, const 
 bool zk_restore_config_files()
 {
     if (!files().dir_exists(service_back_folder)) return true;
-    // Without its file lists (a start-up that stopped before building them) the restore cannot
-    // copy anything back, and the folder may hold the only stack form of the files: it stays.
-    if (config_file_list.empty()) return false;
+    // The folder may hold the only stack form of the files: it stays until every copy is back.
+    const std::string kept = "The back-up folder " + service_back_folder +
+                             " has been kept with their copies. Please resolve this issue and restore them from there.";
+    if (config_file_list.empty()) {
+        // A start-up that stopped before it built the file lists: nothing can be copied back.
+        show_message(
+            "The configuration files could not be restored: the settings were not all read at start-up.\r\n\r\n" +
+            kept + "\r\n");
+        return false;
+    }
     std::string not_restored;
     for (std::size_t i = 0; i < config_file_list.size(); ++i) {
         if (!files().file_exists(back_file_list[i])) continue;
@@ -534,12 +579,13 @@ bool zk_restore_config_files()
         }
     }
     if (!not_restored.empty()) {
-        // The copies in the folder are now the only stack form of these files.
-        show_message(path_list_message("The following configuration files could not be restored:", not_restored,
-                                       "The back-up folder " + service_back_folder +
-                                           " has been kept with their copies. Please resolve this issue and restore "
-                                           "them from there."));
+        show_message(path_list_message("The following configuration files could not be restored:", not_restored, kept));
         return false;
+    }
+    // The copies go first, so that a folder that cannot be deleted whole (another program holds
+    // a file in it) keeps no stale copy for a later back-up to take for its own.
+    for (const std::string& copy : back_file_list) {
+        if (files().file_exists(copy)) files().delete_file(copy);
     }
     files().delete_directory(service_back_folder, true);
     files().delete_directory(service_back_folder, false);

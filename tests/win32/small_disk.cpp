@@ -129,8 +129,8 @@ bool SmallDisk::link(const std::string& windows_path)
     if (host.empty() || host.find('\'') != std::string::npos) return false;
     const std::string name = host.substr(host.find_last_of('/') + 1);
     const std::string target = host_root_ + "/" + name;
-    if (run_host_script("mkdir " + single_quoted(target) + " && ln -s " + single_quoted(target) + " " + single_quoted(host) +
-                        " && echo linked") != "linked") {
+    if (run_host_script("mkdir " + single_quoted(target) + " && ln -s " + single_quoted(target) + " " +
+                        single_quoted(host) + " && echo linked") != "linked") {
         return false;
     }
     links_.push_back(host);

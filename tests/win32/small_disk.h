@@ -36,7 +36,7 @@ private:
 
     std::string host_root_;  // the mount point, a host path
     std::string root_;
-    std::string watchdog_;  // the host process that unmounts the disk should we not
+    std::string watchdog_;            // the host process that unmounts the disk should we not
     std::vector<std::string> links_;  // host paths
 };
 

@@ -89,9 +89,10 @@ TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
     // Saved as UTF-16 with its mark (Notepad can): read as Windows reads it, never taken for an
     // empty file whose defaults could name another stack's service.
     for (const bool big_endian : {false, true}) {
-        write_ini("home\\zk_config\\zk_config.ini",
-                  (big_endian ? "\xFE\xFF" : "\xFF\xFE") +
-                      plat::utf8_to_utf16("[SERVICE]\r\nApacheServiceName=web\r\n[APP]\r\nAppNumber=2\r\n", big_endian));
+        write_ini(
+            "home\\zk_config\\zk_config.ini",
+            (big_endian ? "\xFE\xFF" : "\xFF\xFE") +
+                plat::utf8_to_utf16("[SERVICE]\r\nApacheServiceName=web\r\n[APP]\r\nAppNumber=2\r\n", big_endian));
         zk_init_globals();
         EXPECT_EQ(apache_service_name, "web_2") << big_endian;
         EXPECT_EQ(mysql_service_name, "zk_mysql_2") << big_endian;

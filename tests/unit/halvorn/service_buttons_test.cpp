@@ -224,6 +224,29 @@ TEST_F(ButtonsTest, AnIncompleteBackUpStillLeadsTheRemovalToTheRestore)
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(ButtonsTest, ARemovalWhoseMissingCopyCannotBeMadeStillReachesTheRestore)
+{
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    ports.files.remove(back(5));  // a deletion that stopped part-way
+    ports.files.set_fault(config(5), fakes::Fault::locked);
+    const std::string rewritten5 = *ports.files.bytes(config(5));
+    Main->Btn_apache_install_uninstall->click();
+
+    EXPECT_FALSE(app.terminated());
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ports.files.bytes(config(i)), i == 5 ? rewritten5 : stack_text(i)) << i;
+    }
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The following configuration files were not restored:\r\n\r\n" + config(5) +
+                                       "\r\n\r\nTheir copies are missing from the back-up folder "
+                                       "C:\\Moorvale\\core\\service_back and could not be made now, so "
+                                       "they stay as they are.\r\n"});
+    EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
+}
+
 TEST_F(ButtonsTest, AProgramThatCannotBeStartedLeavesTheGroupDisabledAndTheFilesRewritten)
 {
     start();
@@ -285,8 +308,7 @@ TEST_F(ButtonsTest, ARunningQueryThatFailsDuringTheWaitKeepsTheButtonsDisabled)
     EXPECT_FALSE(Main->Btn_mysql_start_stop->enabled());
 }
 
-
-TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolder)
+TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolderAndSaysSo)
 {
     // A back-up made by an earlier run, and a start-up that stops at a locked INI file (the
     // person answers OK), so the file lists are never built.
@@ -305,6 +327,9 @@ TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolder)
 
     EXPECT_FALSE(ports.services.exists("zk_apache_1"));
     for (std::size_t i = 0; i < back_names.size(); ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("The configuration files could not be restored: ", 0), 0u) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("The back-up folder " + back_folder + " has been kept"), std::string::npos);
 }
 
 }  // namespace

@@ -198,6 +198,39 @@ TEST_F(ConsoleTest, ARestoreThatKeepsTheFolderIsNotReportedAsDone)
     EXPECT_EQ(ports.files.bytes(back(6)), stack_text(6));
 }
 
+TEST_F(ConsoleTest, AFolderThatCannotBeRemovedIsNotReportedAsRemoved)
+{
+    start();
+    ports.processes.on_start = [&](const fakes::StartedProcess&) {
+        // Another program puts a file into the folder and holds it.
+        ports.files.add_file(back_folder + "\\held.log", "x");
+        ports.files.set_fault(back_folder + "\\held.log", fakes::Fault::locked);
+        return 0u;
+    };
+    Main->Btn_apache_service_test->click();
+    ASSERT_EQ(boxes().size(), 5u);
+    EXPECT_EQ(boxes()[4],
+              "Restored back-up files.\r\nThe back-up folder C:\\Moorvale\\core\\service_back could not "
+              "be removed: another program may be using a file in it.");
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_EQ(ports.files.list(back_folder), std::vector<std::string>{back_folder + "\\held.log"});
+}
+
+TEST_F(ConsoleTest, AfterAStartUpWithoutFileListsTheTestLeavesNoFolderBehind)
+{
+    // A locked zk_user.ini stops the start-up before the lists (the person answers OK).
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+    ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
+    start();
+    ASSERT_EQ(exception_texts().size(), 1u);
+    ASSERT_TRUE(config_file_list.empty());
+    const auto files = snapshot();
+    Main->Btn_apache_service_test->click();
+    EXPECT_EQ(boxes().back(), "Restored back-up files.\r\nRemoved back-up files and folder.");
+    EXPECT_FALSE(ports.files.dir_exists(back_folder)) << "it would keep the test button disabled for good";
+    EXPECT_EQ(snapshot(), files);
+}
+
 TEST_F(ConsoleTest, AConsoleThatCannotBeStartedLeavesTheFilesRewrittenAndTheFolder)
 {
     start();
