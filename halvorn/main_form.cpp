@@ -64,11 +64,18 @@ void group_action(plat::Control* install_button, plat::Control* start_button, pl
 
 void TMain::Btn_apache_install_uninstallClick()
 {
+    const bool removing = Main->Btn_apache_install_uninstall->caption() != "Install service";
+    // Refused before anything is checked or changed, so the files stay as they are.
+    if (const std::string refusal =
+            zk_apache_command_refusal(removing ? ServiceAction::uninstall : ServiceAction::install);
+        !refusal.empty()) {
+        show_message(refusal);
+        return;
+    }
     if (!zk_config_files_exist()) {
         terminate_with("Config file/s not found. Application will now terminate.");
         return;
     }
-    const bool removing = Main->Btn_apache_install_uninstall->caption() != "Install service";
     std::string without_copy;
     if (removing && plat::ports().files->dir_exists(service_back_folder)) {
         // The copies in the folder are the stack form of the files: a missing one that cannot be

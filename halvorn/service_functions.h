@@ -67,7 +67,13 @@ bool zk_service_running(const std::string& name);
 void zk_refresh_service_panel();
 
 // Service commands: each starts its program once and waits for the service control manager to
-// show the awaited state, or shows its failure text after 61 checks.
+// show the awaited state, or shows its failure text after 61 checks. A command whose service
+// name or a path on its command line holds a double quote or a control character shows why and
+// runs nothing.
+enum class ServiceAction { install, uninstall, start, stop };
+// Why that command cannot be run safely, as the message shown; empty when it can.
+std::string zk_apache_command_refusal(ServiceAction action);
+std::string zk_mysql_command_refusal(ServiceAction action);
 void zk_install_apache_service();
 void zk_uninstall_apache_service();
 void zk_start_apache_service();

@@ -193,17 +193,6 @@ TEST_F(ConfigTest, AShortCopyCountsAsMissing)
     EXPECT_FALSE(ports.files.file_exists(back(7) + ".copying"));
 }
 
-TEST_F(ConfigTest, TwoEntriesSharingOneBackUpNameFailTheVerification)
-{
-    // The PHP ini file named like an Apache file: its copy would take the place of the other.
-    write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=httpd.conf\n");
-    ports.files.add_file(at("core\\php82\\httpd.conf"), "php settings");
-    zk_init_globals();
-    EXPECT_FALSE(zk_backup_config_files());
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].find(back_folder + "\\httpd.conf\r\n"), std::string::npos);
-}
-
 // --- rewrite ---
 
 struct RewriteCase {

@@ -171,6 +171,27 @@ TEST_P(MissingFileTest, AMissingConfigurationFileEndsTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Roads, MissingFileTest, ::testing::Values(false, true));
 
+TEST_F(ButtonsTest, AQuoteInTheServiceNameIsRefusedBeforeAnyFileIsTouched)
+{
+    // Another stack's service that the quote would make the command remove.
+    ports.services.add("victim_1");
+    write_ini("home\\zk_config\\zk_config.ini", "[SERVICE]\nApacheServiceName=x\" -k uninstall -n \"victim\n");
+    start();
+    const auto files = snapshot();
+    ports.files.log.clear();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The Apache service cannot be installed: the Apache service name\r\n\r\n"
+                                       "x\" -k uninstall -n \"victim_1\r\n\r\nholds a double quote or a "
+                                       "control character.\r\nNothing has been changed."});
+    EXPECT_TRUE(ports.processes.started.empty());
+    EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_TRUE(ports.services.exists("victim_1"));
+    EXPECT_FALSE(app.terminated());
+    EXPECT_TRUE(Main->Btn_apache_install_uninstall->enabled());
+}
+
 TEST_F(ButtonsTest, ABackUpThatFailsEndsTheProgram)
 {
     ports.files.add_file(back_folder, "in the way");

@@ -52,11 +52,16 @@ TEST_F(ConsoleTest, TheConsoleCommandLine)
 TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
 {
     struct Case {
-        const char* program;
-        const char* service_name;  // ApacheServiceName in zk_config.ini
-        const char* message_part;
+        std::string program;
+        std::string service_name;  // ApacheServiceName in zk_config.ini
+        std::string message_part;
+        const char* reason = "treats specially (& | < > ^ % \").\r\nNothing has been changed.";
     };
+    const char* control = "\r\n\r\nholds a control character.\r\nNothing has been changed.";
     const Case cases[] = {
+        // The command line would end at the NUL: the console would install "web" and never remove it.
+        {"C:\\Moorvale\\Halvorn.exe", std::string("web\0part", 8), "Apache service name\r\n\r\nweb?part_1", control},
+        {"C:\\Moorvale\\Halvorn.exe", "web\x1bpart", "web?part_1", control},
         {"C:\\R&D\\Halvorn.exe", "zk_apache",
          "Apache program path\r\n\r\nC:\\R&D\\core\\apache2\\bin\\httpd_z.exe\r\n"},
         {"C:\\100%\\Halvorn.exe", "zk_apache", "C:\\100%\\core"},
@@ -75,7 +80,7 @@ TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
         ports.system.program_path = c.program;
         const std::string stack = plat::extract_file_path(c.program);
         ports.files.add_file(stack + "home\\zk_config\\zk_config.ini",
-                             std::string("[SERVICE]\nApacheServiceName=") + c.service_name + "\n");
+                             "[SERVICE]\nApacheServiceName=" + c.service_name + "\n");
         for (std::size_t i = 0; i < config_names.size(); ++i)
             ports.files.add_file(stack + config_names[i], stack_text(i));
         start();
@@ -86,7 +91,7 @@ TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
         const std::string text = boxes()[0];
         EXPECT_EQ(text.rfind("The Apache service test cannot run: the ", 0), 0u) << text;
         EXPECT_NE(text.find(c.message_part), std::string::npos) << text;
-        EXPECT_NE(text.find("treats specially (& | < > ^ % \").\r\nNothing has been changed."), std::string::npos);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_TRUE(ports.processes.started.empty());
         EXPECT_EQ(snapshot(), files);
         EXPECT_FALSE(ports.files.dir_exists(stack + "core\\service_back"));
