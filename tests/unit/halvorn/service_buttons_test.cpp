@@ -8,35 +8,13 @@ namespace {
 
 const std::string back_folder = "C:\\Moorvale\\core\\service_back";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class ButtonsTest : public HalvornTest {
 protected:
     void SetUp() override
     {
         lay_out_stack();
-        ports.processes.on_start = [this](const fakes::StartedProcess& p) { return serve(p.command_line); };
+        play_server_programs();
     }
-
-    // The server programs and sc.exe, as far as the service manager sees them.
-    std::uint32_t serve(const std::string& line)
-    {
-        auto& s = ports.services;
-        if (!serving) return 0;
-        if (contains(line, "-k install -n \"zk_apache_1\"")) s.add("zk_apache_1");
-        if (contains(line, "-k uninstall -n \"zk_apache_1\"")) s.remove("zk_apache_1");
-        if (contains(line, "-k start -n \"zk_apache_1\"")) s.set_running("zk_apache_1", true);
-        if (contains(line, "-k stop -n \"zk_apache_1\"")) s.set_running("zk_apache_1", false);
-        if (contains(line, "--install \"zk_mysql_1\"")) s.add("zk_mysql_1");
-        if (contains(line, "--remove \"zk_mysql_1\"")) s.remove("zk_mysql_1");
-        if (contains(line, "sc.exe start \"zk_mysql_1\"")) s.set_running("zk_mysql_1", true);
-        if (contains(line, "sc.exe stop \"zk_mysql_1\"")) s.set_running("zk_mysql_1", false);
-        return 0;
-    }
-
-    bool rewritten(std::size_t i) const { return !contains(ports.files.bytes(config(i)).value(), "${"); }
-
-    bool serving = true;
 };
 
 TEST_F(ButtonsTest, ApacheRoundInstallRunStopUninstall)
