@@ -145,17 +145,17 @@ public:
         static int counter = 0;
         return "brk contract " + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
     }
-    bool create_service(const std::string& name) override
+    bool create_service(const std::string& name) override { return create(name, ""); }
+    bool hold_pending(const std::string& name, Pending state) override
     {
-        const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        if (!manager) return false;
-        const std::wstring binary = L"\"" + to_wide(w32test::helper_program("w32_service.exe")) + L"\" service";
-        const win32::unique_schandle service(::CreateServiceW(
-            manager.get(), to_wide(name).c_str(), to_wide(name).c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-            SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
-        if (!service) return false;
-        created_.push_back(name);
-        return wait_for(service.get(), SERVICE_STOPPED);
+        if (!create(name, state == Pending::start ? " start-pending" : " stop-pending")) return false;
+        const auto service = open(name);
+        if (!service || !::StartServiceW(service.get(), 0, nullptr)) return false;
+        if (state == Pending::start) return wait_for(service.get(), SERVICE_START_PENDING);
+        SERVICE_STATUS status{};
+        return wait_for(service.get(), SERVICE_RUNNING) &&
+               ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
+               wait_for(service.get(), SERVICE_STOP_PENDING);
     }
     bool start_service(const std::string& name) override
     {
@@ -178,10 +178,13 @@ public:
     {
         for (const std::string& name : created_) {
             if (const auto service = open(name)) {
+                // A pending one takes no stop: it is told to end through its event.
+                const win32::unique_handle end(
+                    ::OpenEventW(EVENT_MODIFY_STATE, FALSE, to_wide("Global\\brk-pending-end-" + name).c_str()));
+                if (end) ::SetEvent(end.get());
                 SERVICE_STATUS status{};
-                if (::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
-                    wait_for(service.get(), SERVICE_STOPPED);
-                }
+                ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+                wait_for(service.get(), SERVICE_STOPPED);
                 ::DeleteService(service.get());
             }
         }
@@ -193,6 +196,20 @@ private:
         const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
         if (!manager) return {};
         return win32::unique_schandle(::OpenServiceW(manager.get(), to_wide(name).c_str(), SERVICE_ALL_ACCESS));
+    }
+    // A w32_service.exe service, with the arguments after "service" (" start-pending", ...).
+    bool create(const std::string& name, const char* mode)
+    {
+        const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        if (!manager) return false;
+        const std::wstring binary =
+            L"\"" + to_wide(w32test::helper_program("w32_service.exe")) + L"\" service" + to_wide(mode);
+        const win32::unique_schandle service(::CreateServiceW(
+            manager.get(), to_wide(name).c_str(), to_wide(name).c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+            SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+        if (!service) return false;
+        created_.push_back(name);
+        return wait_for(service.get(), SERVICE_STOPPED);
     }
     // Polls the service's state, up to 10 s.
     static bool wait_for(SC_HANDLE service, DWORD state)

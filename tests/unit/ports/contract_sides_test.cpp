@@ -103,6 +103,12 @@ public:
         scm_.remove(name);
         return true;
     }
+    // The double knows a service as running or not: a pending one is not.
+    bool hold_pending(const std::string& name, Pending) override
+    {
+        scm_.add(name, false);
+        return true;
+    }
 
 private:
     bool set(const std::string& name, bool running)
