@@ -20,6 +20,14 @@ void terminate_with(const char* text)
     plat::application().terminate();
 }
 
+// Its contents first, then the folder with whatever is still in it; each stops at the first
+// entry it cannot delete.
+void delete_back_up_folder()
+{
+    plat::ports().files->delete_directory(service_back_folder, true);
+    plat::ports().files->delete_directory(service_back_folder, false);
+}
+
 }  // namespace
 
 void TMain::FormCreate()
@@ -56,11 +64,24 @@ void group_action(plat::Control* install_button, plat::Control* start_button, pl
 
 void TMain::Btn_apache_install_uninstallClick()
 {
+    const bool removing = Main->Btn_apache_install_uninstall->caption() != "Install service";
+    // Refused before anything is checked or changed, so the files stay as they are.
+    if (const std::string refusal =
+            zk_apache_command_refusal(removing ? ServiceAction::uninstall : ServiceAction::install);
+        !refusal.empty()) {
+        show_message(refusal);
+        return;
+    }
     if (!zk_config_files_exist()) {
         terminate_with("Config file/s not found. Application will now terminate.");
         return;
     }
-    if (!zk_backup_config_files()) {
+    std::string without_copy;
+    if (removing && plat::ports().files->dir_exists(service_back_folder)) {
+        // The copies in the folder are the stack form of the files: a missing one that cannot be
+        // made now must not keep the service, nor the other files, from going back.
+        without_copy = zk_complete_config_backup();
+    } else if (!zk_backup_config_files()) {
         terminate_with("Unable to back-up files. Application will now terminate.");
         return;
     }
@@ -71,9 +92,10 @@ void TMain::Btn_apache_install_uninstallClick()
             zk_replace_config_variables();
             zk_install_apache_service();
         },
-        [] {
+        [&without_copy] {
             zk_uninstall_apache_service();
             zk_restore_config_files();
+            if (!without_copy.empty()) show_message(without_copy);
         });
 }
 
@@ -110,8 +132,7 @@ void TMain::Btn_apache_service_testClick()
     if (!zk_backup_config_files()) {
         if (folder_existed) return;
         show_message("Back-up folder \"service_back\" will now be deleted.");
-        plat::ports().files->delete_directory(service_back_folder, true);
-        plat::ports().files->delete_directory(service_back_folder, false);
+        delete_back_up_folder();
         return;
     }
     show_message("All required backed-up configuration files exist.");
@@ -119,8 +140,17 @@ void TMain::Btn_apache_service_testClick()
     show_message("Original configuration updated.\r\nVariables replaced with absolute paths.");
     zk_run_apache_service_test();
     show_message("If any errors were reported, fix them.\r\nOtherwise, the service will not run.");
-    // A restore that kept the back-up folder has told the person so; do not claim otherwise.
-    if (zk_restore_config_files()) {
+    if (config_file_list.empty() && !folder_existed) {
+        // Without its file lists (a start-up that stopped early) the test copied and rewrote
+        // nothing: the folder it made holds nothing to restore.
+        delete_back_up_folder();
+    } else if (!zk_restore_config_files()) {
+        return;  // it kept the folder and has said so
+    }
+    if (plat::ports().files->dir_exists(service_back_folder)) {
+        show_message("Restored back-up files.\r\nThe back-up folder " + service_back_folder +
+                     " could not be removed: another program may be using a file in it.");
+    } else {
         show_message("Restored back-up files.\r\nRemoved back-up files and folder.");
     }
 }

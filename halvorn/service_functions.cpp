@@ -1,7 +1,9 @@
 #include "service_functions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "application.h"
 #include "command_line.h"
@@ -63,6 +65,24 @@ void show_message(const std::string& text) { plat::application().message_box(tex
 constexpr bool reasons_in_errors = true;
 const plat::TextStyle config_text_style{.keep_encoding = true, .reasons_in_errors = true};
 
+bool has_control_character(const std::string& value)
+{
+    return std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+// A value as a message box can show it: a control character would cut the text short or break it.
+std::string visible(std::string value)
+{
+    for (char& c : value) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return value;
+}
+
+// A back-up copy is made under this name beside its final one; the name is free of every entry
+// of both lists (the start-up makes sure of it).
+std::string copying_name(const std::string& back) { return back + ".copying"; }
+
 // Every value of the start-up is empty until the start-up sets it, also when the start-up runs
 // again in the same process (the tests start the program many times).
 void clear_globals()
@@ -91,6 +111,42 @@ std::string find_server_exe(const std::string& folder, const std::string& defaul
         }
     }
     return result;
+}
+
+// A file name as Windows takes it for comparison: trailing dots and blanks dropped (Windows
+// drops them), ASCII letters in lower case.
+std::string name_key(std::string name)
+{
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+// Why the file lists cannot be used safely, as the message shown; empty when they can.
+std::string unusable_file_lists()
+{
+    // PHP_INI_SELECT names a file in the PHP folder. A path would point the elevated rewrite
+    // outside the stack's lists, or make a configuration file and its back-up copy one file.
+    if (php_ini_select.find_first_of("\\/:") != std::string::npos || has_control_character(php_ini_select) ||
+        name_key(php_ini_select).empty()) {
+        return "PHP_INI_SELECT in " + zk_user_ini + " must name a file in the PHP folder, not:\r\n\r\n" +
+               visible(php_ini_select) + "\r\n\r\nApplication will now terminate.";
+    }
+    // Two entries of one back-up name would put one file's text into the other at the restore;
+    // a back-up name equal to another entry's temporary copy would be deleted as a leftover.
+    for (std::size_t i = 0; i < back_file_list.size(); ++i) {
+        for (std::size_t j = 0; j < back_file_list.size(); ++j) {
+            const std::string mine = name_key(back_file_list[i]);
+            if (i != j && (mine == name_key(back_file_list[j]) || mine == name_key(copying_name(back_file_list[j])))) {
+                return "These configuration files would share one back-up copy in " + service_back_folder +
+                       ":\r\n\r\n" + config_file_list[std::min(i, j)] + "\r\n" + config_file_list[std::max(i, j)] +
+                       "\r\n\r\nApplication will now terminate.";
+            }
+        }
+    }
+    return {};
 }
 
 void php_check()
@@ -189,6 +245,14 @@ void zk_init_globals()
         back_file_list.push_back(back + php_ini_select);
         back_file_list.push_back(back + "php-cli.ini");
         back_file_list.push_back(back + php_select + ".conf");
+    }
+
+    // Refused like any setting the program cannot work with: nothing is copied or rewritten.
+    if (const std::string refusal = unusable_file_lists(); !refusal.empty()) {
+        config_file_list.clear();
+        back_file_list.clear();
+        show_message(refusal);
+        plat::application().terminate();
     }
 }
 
@@ -321,11 +385,42 @@ std::string mysql_program() { return mysql_bin_folder + "\\" + mysql_exe_name; }
 // folder is started in its place.
 std::string system_program(const char* file_name) { return plat::ports().system->system_folder() + "\\" + file_name; }
 
+// A value that a command hands to its program: what it is, for the message, and the value.
+struct CommandValue {
+    const char* what;
+    std::string value;
+};
+
+std::vector<CommandValue> apache_values()
+{
+    return {{"Apache program path", apache_program()}, {"Apache service name", apache_service_name}};
+}
+
+// A double quote in a value would end the quoting that the value stands in and let the rest of
+// it pass as parameters of their own (another service's name, another action); a control
+// character would cut the command line short. Halvorn runs elevated, and the stack's INI files
+// are usually writable by anyone who uses the stack.
+std::string unsafe_value_refusal(const std::string& cannot, const std::vector<CommandValue>& values)
+{
+    for (const auto& [what, value] : values) {
+        if (value.find('"') != std::string::npos || has_control_character(value)) {
+            return cannot + ": the " + what + "\r\n\r\n" + visible(value) +
+                   "\r\n\r\nholds a double quote or a control character.\r\nNothing has been changed.";
+        }
+    }
+    return {};
+}
+
 // Starts the command without a console and without waiting, then checks the service state once
-// a second, at most 61 times, and shows the failure text when it never holds.
-void run_service_command(const std::string& program, std::vector<std::string> parameters,
+// a second, at most 61 times, and shows the failure text when it never holds. A command that
+// cannot be run safely shows why and runs nothing.
+void run_service_command(const std::string& refusal, const std::string& program, std::vector<std::string> parameters,
                          const std::function<bool()>& done, const char* failure_text, std::uint32_t pause_ms = 0)
 {
+    if (!refusal.empty()) {
+        show_message(refusal);
+        return;
+    }
     {
         plat::Process process;
         process.executable = program;
@@ -345,61 +440,85 @@ void run_service_command(const std::string& program, std::vector<std::string> pa
     show_message(failure_text);
 }
 
+std::string cannot_text(const char* server, ServiceAction action)
+{
+    const char* const done[] = {"installed", "removed", "started", "stopped"};
+    return std::string("The ") + server + " service cannot be " + done[static_cast<int>(action)];
+}
+
 }  // namespace
+
+std::string zk_apache_command_refusal(ServiceAction action)
+{
+    return unsafe_value_refusal(cannot_text("Apache", action), apache_values());
+}
+
+std::string zk_mysql_command_refusal(ServiceAction action)
+{
+    // Only what stands on the action's command line: sc.exe is named by the system folder.
+    std::vector<CommandValue> values;
+    if (action == ServiceAction::install || action == ServiceAction::uninstall) {
+        values.push_back({"MySQL program path", mysql_program()});
+    }
+    values.push_back({"MySQL service name", mysql_service_name});
+    if (action == ServiceAction::install) values.push_back({"MySQL option file", mysql_defaults_file});
+    return unsafe_value_refusal(cannot_text("MySQL", action), values);
+}
 
 void zk_install_apache_service()
 {
     run_service_command(
-        apache_program(), apache_parameters("install"), [] { return zk_service_installed(apache_service_name); },
-        "Failed to Install Apache as a service");
+        zk_apache_command_refusal(ServiceAction::install), apache_program(), apache_parameters("install"),
+        [] { return zk_service_installed(apache_service_name); }, "Failed to Install Apache as a service");
 }
 
 void zk_uninstall_apache_service()
 {
     run_service_command(
-        apache_program(), apache_parameters("uninstall"), [] { return !zk_service_installed(apache_service_name); },
-        "Failed to Uninstall Apache service");
+        zk_apache_command_refusal(ServiceAction::uninstall), apache_program(), apache_parameters("uninstall"),
+        [] { return !zk_service_installed(apache_service_name); }, "Failed to Uninstall Apache service");
 }
 
 void zk_start_apache_service()
 {
     run_service_command(
-        apache_program(), apache_parameters("start"), [] { return zk_service_running(apache_service_name); },
-        "Failed to start Apache service", 2000);
+        zk_apache_command_refusal(ServiceAction::start), apache_program(), apache_parameters("start"),
+        [] { return zk_service_running(apache_service_name); }, "Failed to start Apache service", 2000);
 }
 
 void zk_stop_apache_service()
 {
     run_service_command(
-        apache_program(), apache_parameters("stop"), [] { return !zk_service_running(apache_service_name); },
-        "Failed to stop Apache service");
+        zk_apache_command_refusal(ServiceAction::stop), apache_program(), apache_parameters("stop"),
+        [] { return !zk_service_running(apache_service_name); }, "Failed to stop Apache service");
 }
 
 void zk_install_mysql_service()
 {
     run_service_command(
-        mysql_program(), {"--install", quoted(mysql_service_name), "--defaults-file=" + quoted(mysql_defaults_file)},
+        zk_mysql_command_refusal(ServiceAction::install), mysql_program(),
+        {"--install", quoted(mysql_service_name), "--defaults-file=" + quoted(mysql_defaults_file)},
         [] { return zk_service_installed(mysql_service_name); }, " Failed to Install MYSQL as a service");
 }
 
 void zk_uninstall_mysql_service()
 {
     run_service_command(
-        mysql_program(), {"--remove", quoted(mysql_service_name)},
+        zk_mysql_command_refusal(ServiceAction::uninstall), mysql_program(), {"--remove", quoted(mysql_service_name)},
         [] { return !zk_service_installed(mysql_service_name); }, "Failed to Uninstall MySQL service");
 }
 
 void zk_start_mysql_service()
 {
     run_service_command(
-        system_program("sc.exe"), {"start", quoted(mysql_service_name)},
+        zk_mysql_command_refusal(ServiceAction::start), system_program("sc.exe"), {"start", quoted(mysql_service_name)},
         [] { return zk_service_running(mysql_service_name); }, "Failed to start MySQL service");
 }
 
 void zk_stop_mysql_service()
 {
     run_service_command(
-        system_program("sc.exe"), {"stop", quoted(mysql_service_name)},
+        zk_mysql_command_refusal(ServiceAction::stop), system_program("sc.exe"), {"stop", quoted(mysql_service_name)},
         [] { return !zk_service_running(mysql_service_name); }, "Failed to stop MySQL service");
 }
 
@@ -441,39 +560,72 @@ bool zk_config_files_exist()
     return result;
 }
 
+namespace {
+
+// Makes the back-up copy of entry i. It stands under its final name only once it holds every
+// byte of its source: it is made under the temporary name, read back, then renamed, which never
+// replaces a file of the final name. A copy that fails leaves nothing behind.
+bool make_copy(std::size_t i)
+{
+    const std::string temp = copying_name(back_file_list[i]);
+    if (files().copy_file(config_file_list[i], temp) && same_bytes(temp, config_file_list[i]) &&
+        files().rename_file(temp, back_file_list[i])) {
+        return true;
+    }
+    if (files().file_exists(temp)) files().delete_file(temp);
+    return false;
+}
+
+// The back-up folder is made when it is missing, and every copy in it. An existing folder holds
+// the copies of an earlier back-up, made while the configuration files were in their stack form:
+// no copy in it is ever replaced. One left incomplete (a back-up that failed part-way, a
+// deletion that stopped) only gets its missing copies, so that no configuration file is
+// rewritten without a copy to restore it from. Answers the entries still without a copy, or
+// nothing when the folder cannot be made.
+std::optional<std::vector<std::size_t>> back_up()
+{
+    const bool folder_existed = files().dir_exists(service_back_folder);
+    if (!folder_existed && !files().force_directories(service_back_folder)) return std::nullopt;
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < config_file_list.size(); ++i) {
+        // Left by a program that was ended while it copied.
+        const std::string temp = copying_name(back_file_list[i]);
+        if (files().file_exists(temp)) files().delete_file(temp);
+        if (folder_existed && files().file_exists(back_file_list[i])) continue;
+        if (!make_copy(i)) missing.push_back(i);
+    }
+    return missing;
+}
+
+}  // namespace
+
 bool zk_backup_config_files()
 {
-    // An existing folder holds the copies of an earlier back-up, made while the configuration
-    // files were in their stack form: no copy in it is ever replaced. One left incomplete (a
-    // back-up that failed part-way, a deletion that stopped) only gets its missing copies, so
-    // that no configuration file is rewritten without a copy to restore it from.
-    const bool folder_existed = files().dir_exists(service_back_folder);
-    if (!folder_existed && !files().force_directories(service_back_folder)) {
+    const auto missing = back_up();
+    if (!missing) {
         show_message("Failed to create configuration back-up folder");
         return false;
     }
-    std::vector<bool> copied(config_file_list.size(), false);
-    for (std::size_t i = 0; i < config_file_list.size(); ++i) {
-        if (folder_existed && files().file_exists(back_file_list[i])) continue;
-        files().copy_file(config_file_list[i], back_file_list[i]);
-        copied[i] = true;
-    }
-    bool result = true;
-    std::string missing;
-    for (std::size_t i = 0; i < back_file_list.size(); ++i) {
-        // A copy made now must hold every byte of its source: a short copy counts as missing.
-        const bool good =
-            copied[i] ? same_bytes(back_file_list[i], config_file_list[i]) : files().file_exists(back_file_list[i]);
-        if (!good) {
-            result = false;
-            missing += back_file_list[i] + "\r\n";
-        }
-    }
-    if (!result) {
-        show_message(path_list_message("The following back-up files were not found:", missing,
-                                       "Please resolve this issue and try again."));
-    }
-    return result;
+    if (missing->empty()) return true;
+    std::string paths;
+    for (std::size_t i : *missing) paths += back_file_list[i] + "\r\n";
+    show_message(path_list_message("The following back-up files were not found:", paths,
+                                   "Please resolve this issue and try again."));
+    return false;
+}
+
+std::string zk_complete_config_backup()
+{
+    const auto missing = back_up();
+    if (!missing)
+        return path_list_message("The back-up folder could not be made:", service_back_folder + "\r\n",
+                                 "No configuration file was restored.");
+    if (missing->empty()) return {};
+    std::string paths;
+    for (std::size_t i : *missing) paths += config_file_list[i] + "\r\n";
+    return path_list_message("The following configuration files were not restored:", paths,
+                             "Their copies are missing from the back-up folder " + service_back_folder +
+                                 " and could not be made now, so they stay as they are.");
 }
 
 namespace {
@@ -521,9 +673,16 @@ void zk_replace_in_file(const std::string& path, const std::string& find, const 
 bool zk_restore_config_files()
 {
     if (!files().dir_exists(service_back_folder)) return true;
-    // Without its file lists (a start-up that stopped before building them) the restore cannot
-    // copy anything back, and the folder may hold the only stack form of the files: it stays.
-    if (config_file_list.empty()) return false;
+    // The folder may hold the only stack form of the files: it stays until every copy is back.
+    const std::string kept = "The back-up folder " + service_back_folder +
+                             " has been kept with their copies. Please resolve this issue and restore them from there.";
+    if (config_file_list.empty()) {
+        // A start-up that stopped before it built the file lists: nothing can be copied back.
+        show_message(
+            "The configuration files could not be restored: the settings were not all read at start-up.\r\n\r\n" +
+            kept + "\r\n");
+        return false;
+    }
     std::string not_restored;
     for (std::size_t i = 0; i < config_file_list.size(); ++i) {
         if (!files().file_exists(back_file_list[i])) continue;
@@ -534,12 +693,13 @@ bool zk_restore_config_files()
         }
     }
     if (!not_restored.empty()) {
-        // The copies in the folder are now the only stack form of these files.
-        show_message(path_list_message("The following configuration files could not be restored:", not_restored,
-                                       "The back-up folder " + service_back_folder +
-                                           " has been kept with their copies. Please resolve this issue and restore "
-                                           "them from there."));
+        show_message(path_list_message("The following configuration files could not be restored:", not_restored, kept));
         return false;
+    }
+    // The copies go first, so that a folder that cannot be deleted whole (another program holds
+    // a file in it) keeps no stale copy for a later back-up to take for its own.
+    for (const std::string& copy : back_file_list) {
+        if (files().file_exists(copy)) files().delete_file(copy);
     }
     files().delete_directory(service_back_folder, true);
     files().delete_directory(service_back_folder, false);
@@ -549,17 +709,18 @@ bool zk_restore_config_files()
 std::string zk_service_test_refusal()
 {
     // Inside the console command the interpreter would act on these even between quotes
-    // (% expands, " ends the quoting), or split the command at them.
+    // (% expands, " ends the quoting), or split the command at them; a control character would
+    // cut the command line short, so that the console installs a service it never removes.
     const std::string special = "&|<>^%\"";
-    const std::pair<const char*, std::string> values[] = {
-        {"Apache program path", apache_program()},
-        {"Apache service name", apache_service_name},
-    };
-    for (const auto& [what, value] : values) {
+    for (const auto& [what, value] : apache_values()) {
+        const std::string cannot = std::string("The Apache service test cannot run: the ") + what + "\r\n\r\n";
         if (value.find_first_of(special) != std::string::npos) {
-            return std::string("The Apache service test cannot run: the ") + what + "\r\n\r\n" + value +
+            return cannot + value +
                    "\r\n\r\nholds a character that the command window treats specially (& | < > ^ % \").\r\n"
                    "Nothing has been changed.";
+        }
+        if (has_control_character(value)) {
+            return cannot + visible(value) + "\r\n\r\nholds a control character.\r\nNothing has been changed.";
         }
     }
     return {};

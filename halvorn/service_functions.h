@@ -67,7 +67,13 @@ bool zk_service_running(const std::string& name);
 void zk_refresh_service_panel();
 
 // Service commands: each starts its program once and waits for the service control manager to
-// show the awaited state, or shows its failure text after 61 checks.
+// show the awaited state, or shows its failure text after 61 checks. A command whose service
+// name or a path on its command line holds a double quote or a control character shows why and
+// runs nothing.
+enum class ServiceAction { install, uninstall, start, stop };
+// Why that command cannot be run safely, as the message shown; empty when it can.
+std::string zk_apache_command_refusal(ServiceAction action);
+std::string zk_mysql_command_refusal(ServiceAction action);
 void zk_install_apache_service();
 void zk_uninstall_apache_service();
 void zk_start_apache_service();
@@ -80,10 +86,15 @@ void zk_stop_mysql_service();
 // The configuration files around the Apache service.
 bool zk_config_files_exist();
 bool zk_backup_config_files();
+// The removal road's back-up when the back-up folder is there: its copies stay as they are, and
+// its missing ones are made where they can be, without a message. Answers the message that
+// names the configuration files still without a copy (they will stay as they are), empty when
+// every copy is in place.
+std::string zk_complete_config_backup();
 void zk_replace_config_variables();
 void zk_replace_in_file(const std::string& path, const std::string& find, const std::string& replace);
-// False when a configuration file could not be copied back; the back-up folder is then kept
-// and the person has been told which files were not restored.
+// False when a configuration file could not be copied back, or nothing could (the start-up did
+// not build the file lists); the back-up folder is then kept and the person has been told.
 bool zk_restore_config_files();
 
 // The Apache service test's console: returns once the console has ended.

@@ -8,8 +8,6 @@
 namespace plat {
 
 namespace {
-const std::string utf8_bom = "\xEF\xBB\xBF";
-
 bool is_section(const std::string& line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
 std::string unquote(const std::string& value)
@@ -98,22 +96,13 @@ std::vector<std::string> render(const Model& model)
 
 IniFile::IniFile(const std::string& path, bool reasons_in_errors) : path_(path), reasons_(reasons_in_errors)
 {
-    FileSystem& fs = *ports().files;
-    if (!fs.file_exists(path)) return;
-    std::string bytes;
-    try {
-        bytes = fs.read_file(path);
-    } catch (const EFOpenError&) {
-        if (reasons_) throw;
-        throw EFOpenError(path);
-    }
-    // A file saved by an editor that marks UTF-8 would otherwise hide its first section behind
-    // the mark, and a write would drop that section as lines before the first one.
-    if (bytes.compare(0, utf8_bom.size(), utf8_bom) == 0) {
-        utf8_bom_ = true;
-        bytes.erase(0, utf8_bom.size());
-    }
-    lines_ = split_lines(bytes);
+    if (!ports().files->file_exists(path)) return;
+    // A file saved by an editor that marks its encoding (Notepad can save UTF-16) would otherwise
+    // hide its first section behind the mark, or read as no section at all, and a write would
+    // drop what it could not read.
+    LineList text = load_lines(path, {.keep_encoding = true, .reasons_in_errors = reasons_});
+    lines_ = std::move(text.lines);
+    bom_ = text.bom;
 }
 
 std::string IniFile::read_string(const std::string& section, const std::string& key,
@@ -143,16 +132,14 @@ void IniFile::write_string(const std::string& section, const std::string& key, c
         s.entries.push_back({trim(key), trim(value), false});
     }
 
-    std::vector<std::string> out = render(model);
-    std::string bytes = utf8_bom_ ? utf8_bom : std::string();
-    for (const std::string& line : out) bytes += line + "\r\n";
+    LineList out{render(model), bom_};
     try {
-        ports().files->replace_file(path_, bytes);
+        ports().files->replace_file(path_, render_text(out));
     } catch (const EFCreateError&) {
         if (reasons_) throw;
         throw EFCreateError(path_);
     }
-    lines_ = std::move(out);
+    lines_ = std::move(out.lines);
 }
 
 }  // namespace plat

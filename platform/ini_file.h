@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "text_file.h"
+
 namespace plat {
 
 class IniFile {
 public:
     // Reads the whole file through ports().files. A missing file reads as empty; a file that
     // exists but cannot be read raises EFOpenError (with the system's reason in its message
-    // when reasons_in_errors). A UTF-8 byte-order mark at the start is not part of the first line.
+    // when reasons_in_errors). A byte-order mark at the start is not part of the first line: a
+    // file that begins with a UTF-16 LE or BE mark is read as that encoding (as Windows reads
+    // one), a file without a mark byte for byte.
     explicit IniFile(const std::string& path, bool reasons_in_errors = false);
 
     // The rules: every line stripped of blanks and control characters at both ends, empty lines
@@ -26,8 +30,8 @@ public:
     // section as "[name]" and its "key=value" lines in order, ";" lines kept where they stood
     // (also before the first section), lines of a section without "=" kept as they stand, one
     // empty line between two sections, other empty lines and other lines before the first
-    // section dropped, every line and every key and value stripped, CR LF after every line, the
-    // UTF-8 mark kept when the file had one. An existing key keeps its spelling; a missing key
+    // section dropped, every line and every key and value stripped, CR LF after every line, in
+    // the file's encoding with its mark when it had one. An existing key keeps its spelling; a missing key
     // goes to the end of its section; a missing section is added with the key at the end.
     // Raises EFCreateError when the file cannot be written.
     void write_string(const std::string& section, const std::string& key, const std::string& value);
@@ -35,8 +39,8 @@ public:
 private:
     std::string path_;
     bool reasons_;
-    std::vector<std::string> lines_;  // the file's lines as read (raw), without a UTF-8 mark
-    bool utf8_bom_ = false;           // the file began with a UTF-8 mark; a write keeps it
+    std::vector<std::string> lines_;  // the file's lines as read (raw), without its mark
+    Bom bom_ = Bom::none;             // the file's mark and encoding, which a write keeps
 };
 
 }  // namespace plat

@@ -28,11 +28,20 @@ public:
     // permissions; a plain move when the target does not exist yet), with a few short retries
     // while another program holds the file for a moment. At every step where it can fail the
     // target holds its old content or its new content, never a mix; no temporary file stays.
+    // The temporary files that an earlier replacement of the same file left behind when its
+    // program was ended part way are removed first (never those of one still in progress).
     // Throws EFCreateError(path, system reason) on failure.
     virtual void replace_file(const std::string& path, const std::string& bytes) = 0;
+    // Deletes a file; false when there is no such file (a folder is never deleted) or it cannot
+    // be deleted.
+    virtual bool delete_file(const std::string& path) = 0;
+    // Gives a file another name on the same disk. Never replaces an existing entry of the new
+    // name; false on any failure, and the file then keeps its old name.
+    virtual bool rename_file(const std::string& from, const std::string& to) = 0;
     // Copies a file, replacing an existing destination; creates no folders and does not carry
     // the file time over. A failure returns false and raises nothing; a source that cannot be
-    // opened leaves the destination untouched.
+    // opened leaves the destination untouched, but a copy that fails part way (a full disk) may
+    // leave a partial destination behind.
     virtual bool copy_file(const std::string& from, const std::string& to) = 0;
     // Creates a folder with all missing parents; true when the folder exists afterwards.
     virtual bool force_directories(const std::string& path) = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "errors.h"
 #include "handles.h"
@@ -82,6 +84,72 @@ std::wstring sibling_name(const std::wstring& target, const wchar_t* kind)
     static std::atomic<unsigned> counter{0};
     return target + L'.' + kind + std::to_wstring(::GetCurrentProcessId()) + L'-' + std::to_wstring(counter++) +
            L".tmp";
+}
+
+// Whether the process that made a temporary file at `made` is gone: no process of that id, one
+// that has ended, or a later one that was given the same id. A process we may not ask about
+// counts as alive.
+bool maker_gone(DWORD pid, const FILETIME& made)
+{
+    const unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.get(), &code) && code != STILL_ACTIVE) return true;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process.get(), &created, &exited, &kernel, &user)) return false;
+    return ::CompareFileTime(&created, &made) > 0;
+}
+
+// The process id in a temporary name "<target>.<kind><pid>-<n>.tmp", given the part after
+// "<target>."; nothing when the name is not of that form.
+std::optional<DWORD> temporary_name_pid(std::wstring_view rest, std::wstring_view kind)
+{
+    if (rest.substr(0, kind.size()) != kind || rest.size() < kind.size() + 4 ||
+        rest.substr(rest.size() - 4) != L".tmp") {
+        return std::nullopt;
+    }
+    rest = rest.substr(kind.size(), rest.size() - kind.size() - 4);
+    const auto dash = rest.find(L'-');
+    const auto digits = [](std::wstring_view part) {
+        return !part.empty() && part.size() <= 10 &&
+               std::all_of(part.begin(), part.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    };
+    if (dash == std::wstring_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    const unsigned long long pid = std::stoull(std::wstring(rest.substr(0, dash)));
+    if (pid > std::numeric_limits<DWORD>::max()) return std::nullopt;
+    return static_cast<DWORD>(pid);
+}
+
+// Removes what earlier replacements of this target left beside it when their process was ended
+// part way: their new content (the target still holds its old one) and, beside an existing
+// target, the old content they had moved aside. Files of replacements still in progress in
+// other processes stay.
+void remove_stale_temporaries(const std::wstring& target)
+{
+    const auto cut = target.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+    const std::wstring name = target.substr(folder.size());
+    WIN32_FIND_DATAW data{};
+    const unique_find find(::FindFirstFileW((target + L".*.tmp").c_str(), &data));
+    if (!find) return;
+    const DWORD target_attributes = ::GetFileAttributesW(target.c_str());
+    const bool target_exists =
+        target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    do {
+        const std::wstring_view found = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || found.size() <= name.size() + 1 ||
+            ::CompareStringOrdinal(found.data(), static_cast<int>(name.size()), name.data(),
+                                   static_cast<int>(name.size()), TRUE) != CSTR_EQUAL ||
+            found[name.size()] != L'.') {
+            continue;
+        }
+        const std::wstring_view rest = found.substr(name.size() + 1);
+        std::optional<DWORD> pid = temporary_name_pid(rest, L"new");
+        if (!pid && target_exists) pid = temporary_name_pid(rest, L"old");
+        if (pid && maker_gone(*pid, data.ftCreationTime)) ::DeleteFileW((folder + std::wstring(found)).c_str());
+    } while (::FindNextFileW(find.get(), &data));
 }
 
 // Deletes a file we made, retrying briefly while a scanner holds it open.
@@ -172,6 +240,7 @@ void FileSystem::replace_file(const std::string& path, const std::string& bytes)
     const std::wstring target = to_wide(path);
     // A folder is never a file to replace (some ReplaceFileW implementations would swap it out).
     if (dir_exists(path)) throw_create_error(path, ERROR_ACCESS_DENIED);
+    remove_stale_temporaries(target);
     std::wstring temp;
     unique_file file;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
@@ -191,6 +260,18 @@ void FileSystem::replace_file(const std::string& path, const std::string& bytes)
     }
 }
 
+bool FileSystem::delete_file(const std::string& path)
+{
+    return file_exists(path) && ::DeleteFileW(to_wide(path).c_str()) != FALSE;
+}
+
+bool FileSystem::rename_file(const std::string& from, const std::string& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING an existing entry of the new name stops the move.
+    return file_exists(from) &&
+           ::MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 bool FileSystem::copy_file(const std::string& from, const std::string& to)
 {
     const std::wstring destination = to_wide(to);
@@ -204,13 +285,14 @@ bool FileSystem::copy_file(const std::string& from, const std::string& to)
         !::SetFileAttributesW(destination.c_str(), copied & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
         return false;
     }
-    const unique_file file(::CreateFileW(destination.c_str(), FILE_WRITE_ATTRIBUTES,
+    // Flushed, so that a copy the caller goes on with is on the disk and not only in its cache.
+    const unique_file file(::CreateFileW(destination.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
-    return ::SetFileTime(file.get(), nullptr, nullptr, &now) != FALSE;
+    return ::SetFileTime(file.get(), nullptr, nullptr, &now) && ::FlushFileBuffers(file.get());
 }
 
 bool FileSystem::force_directories(const std::string& path)

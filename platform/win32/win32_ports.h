@@ -18,6 +18,8 @@ public:
     std::string read_file(const std::string& path) override;
     void write_file(const std::string& path, const std::string& bytes) override;
     void replace_file(const std::string& path, const std::string& bytes) override;
+    bool delete_file(const std::string& path) override;
+    bool rename_file(const std::string& from, const std::string& to) override;
     bool copy_file(const std::string& from, const std::string& to) override;
     bool force_directories(const std::string& path) override;
     bool delete_directory(const std::string& path, bool only_children) override;

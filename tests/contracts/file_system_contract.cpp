@@ -132,6 +132,68 @@ TEST_P(FileSystemContract, ReplaceSwapsInTheWholeContentAndLeavesNoTemporaryFile
     EXPECT_EQ(env().names_in(in("r")), Strings{"Target.conf"}) << "the spelling stays and nothing is left beside it";
 }
 
+TEST_P(FileSystemContract, ReplaceRemovesWhatAKilledReplacementLeftBehind)
+{
+    using Leftover = contracts::FilesEnv::Leftover;
+    const std::string path = in("Target.conf");
+    env().put_file(path, "old");
+    const auto killed_new = env().leave_replace_temporary(path, Leftover::killed_new);
+    const auto killed_old = env().leave_replace_temporary(path, Leftover::killed_old);
+    if (!killed_new || !killed_old) GTEST_SKIP() << "this side cannot leave a killed replacement's files";
+    const auto in_progress = env().leave_replace_temporary(path, Leftover::in_progress);
+
+    fs().replace_file(path, "new");
+    EXPECT_EQ(env().file_bytes(path), "new");
+    Strings expected{"Target.conf"};
+    if (in_progress) {
+        EXPECT_TRUE(env().file_bytes(*in_progress)) << "a replacement still at work keeps its file";
+        expected.push_back(in_progress->substr(folder_.size() + 1));
+    }
+    EXPECT_EQ(sorted(env().names_in(folder_)), sorted(expected));
+
+    // Without the target the old content moved aside is the only one left: it stays.
+    const std::string gone = in("gone.conf");
+    const auto only_old = env().leave_replace_temporary(gone, Leftover::killed_old);
+    ASSERT_TRUE(only_old);
+    fs().replace_file(gone, "new");
+    EXPECT_EQ(env().file_bytes(gone), "new");
+    EXPECT_TRUE(env().file_bytes(*only_old));
+}
+
+TEST_P(FileSystemContract, DeleteAndRenameTakeFilesOnly)
+{
+    env().make_dir(in("Sub"));
+    env().put_file(in("a.txt"), "a");
+    env().put_file(in("b.txt"), "b");
+
+    EXPECT_TRUE(fs().rename_file(in("a.txt"), with_slashes(in("Sub\\c.txt"))));
+    EXPECT_FALSE(env().file_bytes(in("a.txt")));
+    EXPECT_EQ(env().file_bytes(in("Sub\\c.txt")), "a");
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case refused[] = {
+        {"an existing file of the new name", in("b.txt"), upper(in("Sub\\c.txt"))},
+        {"an existing folder of the new name", in("b.txt"), in("Sub")},
+        {"a missing folder on the way", in("b.txt"), in("none\\b.txt")},
+        {"no such file", in("none.txt"), in("d.txt")},
+        {"a folder", in("Sub"), in("Sub2")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(fs().rename_file(c.from, c.to));
+    }
+    EXPECT_EQ(env().file_bytes(in("b.txt")), "b");
+    EXPECT_EQ(env().file_bytes(in("Sub\\c.txt")), "a");
+
+    EXPECT_TRUE(fs().delete_file(upper(in("b.txt"))));
+    EXPECT_FALSE(env().file_bytes(in("b.txt")));
+    EXPECT_FALSE(fs().delete_file(in("b.txt")));
+    EXPECT_FALSE(fs().delete_file(in("Sub"))) << "a folder is no file";
+    EXPECT_EQ(sorted(env().names_in(folder_)), Strings{"Sub"});
+}
+
 TEST_P(FileSystemContract, LockedFileCanBeNeitherReadNorChangedNorDeleted)
 {
     env().make_dir(in("d"));
@@ -151,6 +213,8 @@ TEST_P(FileSystemContract, LockedFileCanBeNeitherReadNorChangedNorDeleted)
     EXPECT_FALSE(fs().copy_file(path, in("copy.txt")));
     EXPECT_FALSE(fs().file_exists(in("copy.txt")));
     EXPECT_FALSE(fs().copy_file(in("other.txt"), path));
+    EXPECT_FALSE(fs().delete_file(path));
+    EXPECT_FALSE(fs().rename_file(path, in("d\\moved.txt")));
     EXPECT_FALSE(fs().delete_directory(in("d"), false));
     EXPECT_TRUE(fs().dir_exists(in("d")));
     EXPECT_EQ(env().names_in(in("d")), Strings{"held.txt"});
@@ -175,18 +239,24 @@ TEST_P(FileSystemContract, ReadOnlyFileCanBeReadAndCopiedButNotChangedNorDeleted
                 replace_error == create_error(path, unable_to_remove_replaced))
         << replace_error;
     EXPECT_FALSE(fs().copy_file(in("other.txt"), path));
+    EXPECT_FALSE(fs().delete_file(path));
     EXPECT_FALSE(fs().delete_directory(in("d"), true));
     EXPECT_EQ(env().names_in(in("d")), Strings{"fixed.txt"});
     env().clear_faults();
     EXPECT_EQ(env().file_bytes(path), "old");
 }
 
-TEST_P(FileSystemContract, FullDiskLeavesTheReplacedFileAsItWas)
+TEST_P(FileSystemContract, FullDiskLeavesTheReplacedFileAsItWasAndNoCompleteCopy)
 {
+    std::string why_not;
+    const auto disk = env().small_disk(why_not);
+    if (!disk) GTEST_SKIP() << why_not;
+    folder_ = *disk;
     const std::string path = in("kept.conf");
+    const std::string source(50000, 's');
     env().put_file(path, "old content");
-    env().put_file(in("source.txt"), "source");
-    if (!env().fill_disk()) GTEST_SKIP() << "this side cannot fill its disk";
+    env().put_file(in("source.txt"), source);
+    ASSERT_TRUE(env().fill_disk());
 
     EXPECT_EQ(error_of<plat::EFCreateError>([&] { fs().replace_file(path, "new content"); }),
               create_error(path, disk_full));
@@ -194,6 +264,11 @@ TEST_P(FileSystemContract, FullDiskLeavesTheReplacedFileAsItWas)
     EXPECT_EQ(error_of<plat::EFCreateError>([&] { fs().write_file(in("new.txt"), "x"); }),
               create_error(in("new.txt"), disk_full));
     EXPECT_FALSE(fs().copy_file(in("source.txt"), in("copy.txt")));
+    // The copy may leave what it had written: never all of it.
+    if (const auto copy = env().file_bytes(in("copy.txt"))) {
+        EXPECT_LT(copy->size(), source.size());
+        EXPECT_EQ(source.compare(0, copy->size(), *copy), 0);
+    }
     EXPECT_EQ(env().file_bytes(path), "old content");
     const Strings names = env().names_in(folder_);
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find("kept") == 0; }), 1)

@@ -34,12 +34,22 @@ public:
     // Another program holds the file open and shares nothing.
     virtual bool lock(const std::string& path) = 0;
     virtual bool make_read_only(const std::string& path) = 0;
-    // Every later write runs out of disk space.
+    // An empty folder of its own on a disk small enough to fill (full path); nothing, with the
+    // reason in why_not, when this side cannot give one.
+    virtual std::optional<std::string> small_disk(std::string& why_not) = 0;
+    // Every later write on that disk runs out of space.
     virtual bool fill_disk() = 0;
     // Moves the file's last-write time well into the past.
     virtual bool make_old(const std::string& path) = 0;
     // Takes back every fault above (releases the locks, clears read-only, frees the disk).
     virtual void clear_faults() = 0;
+
+    // What a replacement of a file can leave beside it: its temporary file with the new content
+    // when its program was killed before the swap, the old content it had moved aside when
+    // killed during the swap, or its temporary file while it is still at work in a live program.
+    enum class Leftover { killed_new, killed_old, in_progress };
+    // Puts such a file beside the target; its full path, or nothing when this side cannot.
+    virtual std::optional<std::string> leave_replace_temporary(const std::string& target, Leftover what) = 0;
 };
 
 }  // namespace contracts

@@ -24,6 +24,11 @@ public:
     virtual bool start_service(const std::string& name) = 0;
     virtual bool stop_service(const std::string& name) = 0;
     virtual bool delete_service(const std::string& name) = 0;
+    // A test service of that name that stays in a pending state: one that was started and never
+    // reports running, or one that was running and never ends the stop it was asked for. False
+    // when this side cannot make one.
+    enum class Pending { start, stop };
+    virtual bool hold_pending(const std::string& name, Pending state) = 0;
 };
 
 }  // namespace contracts

@@ -3,10 +3,11 @@
 // Reading is checked against the reading rules written out a second time, plainly. Writing is
 // checked by what must hold afterwards: the written value reads back, every other value of the
 // file reads as before, a second identical write changes no byte, and the file is in the
-// written form (CR LF after every line, stripped lines, no doubled empty lines, the UTF-8 mark
-// kept). Those only hold for names and values that the written form can carry: no line breaks,
-// no blanks at the ends, a key that cannot pass for a comment or a section, a value not in a
-// pair of quotes (the reader would take them off).
+// written form (CR LF after every line, stripped lines, no doubled empty lines, its byte-order
+// mark and encoding kept). Those only hold for names and values that the written form can
+// carry: no line breaks, no blanks at the ends, a key that cannot pass for a comment or a
+// section, a value not in a pair of quotes (the reader would take them off), and in a UTF-16
+// file only valid UTF-8.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -20,11 +21,14 @@
 #include "errors.h"
 #include "ini_file.h"
 #include "ports.h"
+#include "unicode.h"
 
 namespace {
 
 const std::string path = "C:\\stack\\zk.ini";
 const std::string utf8_bom = "\xEF\xBB\xBF";
+const std::string utf16le_bom = "\xFF\xFE";
+const std::string utf16be_bom = "\xFE\xFF";
 
 // Just enough of a file system for the INI file: whole files in a map.
 class Files : public plat::FileSystem {
@@ -41,6 +45,8 @@ public:
     }
     void write_file(const std::string& p, const std::string& bytes) override { files[p] = bytes; }
     void replace_file(const std::string& p, const std::string& bytes) override { files[p] = bytes; }
+    bool delete_file(const std::string& p) override { return files.erase(p) != 0; }
+    bool rename_file(const std::string&, const std::string&) override { return false; }
     bool copy_file(const std::string&, const std::string&) override { return false; }
     bool force_directories(const std::string&) override { return false; }
     bool delete_directory(const std::string&, bool) override { return false; }
@@ -75,9 +81,26 @@ struct RefSection {
     std::vector<std::pair<std::string, std::string>> keys;  // stripped key, stripped raw value
 };
 
-std::vector<RefSection> ref_parse(std::string bytes)
+// The byte-order mark a file begins with ("" for none) and its text as UTF-8.
+std::string mark_of(const std::string& bytes)
 {
-    if (bytes.rfind(utf8_bom, 0) == 0) bytes.erase(0, utf8_bom.size());
+    for (const std::string mark : {utf8_bom, utf16le_bom, utf16be_bom}) {
+        if (bytes.rfind(mark, 0) == 0) return mark;
+    }
+    return {};
+}
+
+std::string text_of(const std::string& bytes)
+{
+    const std::string mark = mark_of(bytes);
+    const std::string body = bytes.substr(mark.size());
+    if (mark == utf16le_bom || mark == utf16be_bom) return plat::utf16_to_utf8(body, mark == utf16be_bom);
+    return body;
+}
+
+std::vector<RefSection> ref_parse(const std::string& file)
+{
+    const std::string bytes = text_of(file);
     // Every CR LF, lone CR and lone LF made one LF, then cut at the LFs.
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -125,9 +148,16 @@ std::string ref_read(const std::vector<RefSection>& sections, const std::string&
 
 bool has_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-bool writable(const std::string& section, const std::string& key, const std::string& value)
+// What UTF-16 can carry: text that is valid UTF-8.
+bool survives_utf16(const std::string& text)
+{
+    return plat::utf16_to_utf8(plat::utf8_to_utf16(text, false), false) == text;
+}
+
+bool writable(const std::string& section, const std::string& key, const std::string& value, bool utf16)
 {
     if (has_break(section) || has_break(key) || has_break(value)) return false;
+    if (utf16 && !(survives_utf16(section) && survives_utf16(key) && survives_utf16(value))) return false;
     if (strip(key) != key || strip(value) != value) return false;
     if (key.find('=') != std::string::npos) return false;
     if (!key.empty() && (key[0] == ';' || key[0] == '[')) return false;
@@ -135,12 +165,12 @@ bool writable(const std::string& section, const std::string& key, const std::str
     return !quoted;
 }
 
-// The file as written: an optional mark, then lines each ended by CR LF, stripped, with no
-// empty line at the start, the end, or next to another.
-void check_written_form(const std::string& bytes, bool with_mark)
+// The file as written: the mark it had, then in its encoding lines each ended by CR LF,
+// stripped, with no empty line at the start, the end, or next to another.
+void check_written_form(const std::string& bytes, const std::string& mark)
 {
-    CHECK((bytes.rfind(utf8_bom, 0) == 0) == with_mark);
-    const std::string body = with_mark ? bytes.substr(utf8_bom.size()) : bytes;
+    CHECK(mark_of(bytes) == mark);
+    const std::string body = text_of(bytes);
     CHECK(body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0);
     std::size_t start = 0;
     bool previous_empty = true;
@@ -215,10 +245,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Writing.
     plat::IniFile writer(file);
     writer.write_string(section, key, value);
-    if (!writable(section, key, value)) return 0;
+    const std::string mark = file_exists ? mark_of(content_and_names) : std::string();
+    if (!writable(section, key, value, mark.size() == 2)) return 0;
     const std::string once = files.files.at(file);
-    const bool had_mark = file_exists && content_and_names.rfind(utf8_bom, 0) == 0;
-    check_written_form(once, had_mark);
+    check_written_form(once, mark);
 
     const plat::IniFile reread(file);
     CHECK(reread.read_string(section, key, def) == value);

@@ -227,6 +227,18 @@ void MemoryFileSystem::disk_full_after(int writes) { writes_left_ = writes < 0 ?
 
 void MemoryFileSystem::deny_create_in(const std::string& folder) { create_denied_.insert(parse(folder).key); }
 
+void MemoryFileSystem::kill_during_copy(int n) { copies_until_kill_ = n; }
+
+void MemoryFileSystem::kill_during_replace(int n) { replaces_until_kill_ = n; }
+
+std::string MemoryFileSystem::replace_leftover(const std::string& target) { return target + ".new4242-0.tmp"; }
+
+bool MemoryFileSystem::killed_now(int& countdown)
+{
+    if (countdown <= 0) return false;
+    return --countdown == 0;
+}
+
 // plat::FileSystem
 
 bool MemoryFileSystem::file_exists(const std::string& path)
@@ -296,16 +308,58 @@ void MemoryFileSystem::write_file(const std::string& path, const std::string& by
     throw plat::EFCreateError(path, system_text(code));
 }
 
+namespace {
+
+// Whether `found` is "<name>.<kind><digits>-<digits>.tmp", as the temporary files of a
+// replacement are named (letters of the name compared without regard to case).
+bool is_replace_temporary(const std::string& found, const std::string& name, const std::string& kind)
+{
+    const std::string head = lower(name) + "." + kind;
+    const std::string text = lower(found);
+    if (text.size() < head.size() + 7 || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - 4, 4, ".tmp") != 0) {
+        return false;
+    }
+    const std::string middle = text.substr(head.size(), text.size() - head.size() - 4);
+    const auto dash = middle.find('-');
+    auto digits = [](const std::string& part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
+}
+
+}  // namespace
+
+// In memory no program is still at work on a replacement: every leftover is of one that ended.
+void MemoryFileSystem::remove_replace_leftovers(Node& dir, const std::string& name, bool target_exists)
+{
+    for (std::size_t i = dir.children.size(); i-- > 0;) {
+        Node& each = *dir.children[i];
+        if (each.dir || fault_of(each) != Fault::none) continue;
+        if (is_replace_temporary(each.name, name, "new") ||
+            (target_exists && is_replace_temporary(each.name, name, "old"))) {
+            erase(each);
+        }
+    }
+}
+
 void MemoryFileSystem::replace_file(const std::string& path, const std::string& bytes)
 {
     log.push_back("replace " + path);
     const Path p = parse(path);
     Node* dir = parent_dir(p);
     Node* file = dir ? child(*dir, p.parts.back()) : nullptr;
+    if (dir && !p.folder_only && !(file && file->dir)) remove_replace_leftovers(*dir, p.parts.back(), file != nullptr);
     // The temporary file is made beside the target, so a folder that takes no new entries stops
     // the replacement of an existing file too.
     std::uint32_t code = target_error(p, dir, file, true);
     if (code == 0 && disk_full()) code = kErrorDiskFull;
+    if (code == 0 && killed_now(replaces_until_kill_)) {
+        const std::string leftover = parse(replace_leftover(path)).parts.back();
+        Node* temp = child(*dir, leftover);
+        store(temp ? *temp : *make_child(*dir, leftover, false), bytes);
+        throw Killed{};
+    }
     if (code == 0) {
         if (!file) file = make_child(*dir, p.parts.back(), false);
         store(*file, bytes);
@@ -327,15 +381,54 @@ bool MemoryFileSystem::copy_file(const std::string& from, const std::string& to)
     const bool source_ok = source && !source->dir && fault_of(*source) != Fault::locked;
     const bool dest_ok = dest != source && target_error(p, dir, dest, false) == 0;
     if (source_ok && dest_ok) {
-        if (disk_full()) {
-            // The copy stops part way and Windows deletes the incomplete destination.
-            if (dest) erase(*dest);
+        const bool killed = killed_now(copies_until_kill_);
+        if (disk_full() || killed) {
+            // The copy stops part way; what it had written stays.
+            if (!dest) dest = make_child(*dir, p.parts.back(), false);
+            store(*dest, source->bytes.substr(0, source->bytes.size() / 2));
+            if (killed) throw Killed{};
         } else {
             if (!dest) dest = make_child(*dir, p.parts.back(), false);
             store(*dest, source->bytes);
             count_write();
             return true;
         }
+    }
+    fail_log(line);
+    return false;
+}
+
+bool MemoryFileSystem::delete_file(const std::string& path)
+{
+    log.push_back("delete " + path);
+    Node* node = find(parse(path));
+    if (node && !node->dir && fault_of(*node) == Fault::none) {
+        erase(*node);
+        return true;
+    }
+    fail_log("delete " + path);
+    return false;
+}
+
+bool MemoryFileSystem::rename_file(const std::string& from, const std::string& to)
+{
+    const std::string line = "rename " + from + " -> " + to;
+    log.push_back(line);
+    Node* source = find(parse(from));
+    const Path p = parse(to);
+    Node* dir = parent_dir(p);
+    // A read-only file can be renamed; one held open by another program cannot.
+    if (source && !source->dir && fault_of(*source) != Fault::locked && dir && !child(*dir, p.parts.back()) &&
+        !p.folder_only && !create_denied(*dir)) {
+        auto& siblings = source->parent->children;
+        const auto it =
+            std::find_if(siblings.begin(), siblings.end(), [&](const auto& each) { return each.get() == source; });
+        std::unique_ptr<Node> moved = std::move(*it);
+        siblings.erase(it);
+        moved->name = p.parts.back();
+        moved->parent = dir;
+        dir->children.push_back(std::move(moved));
+        return true;
     }
     fail_log(line);
     return false;

@@ -10,8 +10,12 @@
 // Failures carry the reasons Windows gives (see system_texts.h): a missing file, a missing
 // folder on the way, access denied (a folder opened as a file, a read-only file, a folder where
 // nothing may be created), a sharing violation (a locked file) and a full disk. A write that
-// fails on a full disk leaves what Windows would: write_file an empty file, copy_file no
-// destination file at all, replace_file the old content.
+// fails on a full disk leaves what Windows was measured to leave: write_file an empty file,
+// copy_file the part of the destination it had written (the first half of the source's bytes),
+// replace_file the old content.
+//
+// A program that is ended part way (killed) is played by the exception Killed: the operation
+// leaves what it had done up to there and throws it, and the test starts the program again.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,10 @@ enum class Fault {
     read_only,  // can be read and copied from; cannot be written, replaced, copied onto or deleted
 };
 
+// Thrown by an operation that a kill_during_* fault cut short; not a std::exception, so that no
+// handler of the program under test catches it.
+struct Killed {};
+
 class MemoryFileSystem : public plat::FileSystem {
 public:
     // Set-up (parents are created as needed).
@@ -50,9 +58,20 @@ public:
     void disk_full_after(int writes);
     // A folder in which nothing can be created (force_directories and new files fail).
     void deny_create_in(const std::string& folder);
+    // The program is killed during the n-th copy_file from now (n counts from 1): the
+    // destination holds the first half of the source's bytes; Killed is thrown.
+    void kill_during_copy(int n);
+    // The program is killed during the n-th replace_file from now, after its temporary file was
+    // written and before the swap: "<target>.new<pid>-0.tmp" beside the target holds the new
+    // bytes, the target its old ones; Killed is thrown. A later replace_file of the same target
+    // removes that file, as the real port removes those of programs that are gone.
+    void kill_during_replace(int n);
+    // The temporary file a killed replace_file of `target` leaves.
+    static std::string replace_leftover(const std::string& target);
 
     // Operations performed, one line each, with the paths as the caller wrote them:
     // "read C:\a.txt", "write C:\a.txt", "replace C:\a.txt", "copy C:\a -> C:\b", "mkdir C:\x",
+    // "delete C:\a.txt", "rename C:\a -> C:\b",
     // "rmdir C:\x" (delete_directory of the folder) or "rmdir C:\x\*" (only its contents);
     // failures end in " FAILED". Tests (file_exists, dir_exists, find_exe_files) are not logged.
     std::vector<std::string> log;
@@ -63,6 +82,8 @@ public:
     std::string read_file(const std::string& path) override;
     void write_file(const std::string& path, const std::string& bytes) override;
     void replace_file(const std::string& path, const std::string& bytes) override;
+    bool delete_file(const std::string& path) override;
+    bool rename_file(const std::string& from, const std::string& to) override;
     bool copy_file(const std::string& from, const std::string& to) override;
     bool force_directories(const std::string& path) override;
     bool delete_directory(const std::string& path, bool only_children) override;
@@ -108,6 +129,9 @@ private:
     void count_write();
     void store(Node& file, const std::string& bytes);
     bool delete_tree(Node& dir, bool only_children);
+    void remove_replace_leftovers(Node& dir, const std::string& name, bool target_exists);
+    // Counts an operation down to a kill; true when this one is killed.
+    static bool killed_now(int& countdown);
     void fail_log(std::string line);
 
     Node top_ = folder_node();  // holds the drive roots
@@ -115,6 +139,8 @@ private:
     int writes_left_ = -1;
     std::map<std::string, Fault> faults_;
     std::set<std::string> create_denied_;
+    int copies_until_kill_ = 0;  // 0: no kill
+    int replaces_until_kill_ = 0;
 };
 
 }  // namespace fakes

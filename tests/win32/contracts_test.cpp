@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "contracts.h"
 #include "handles.h"
+#include "small_disk.h"
 #include "system_error.h"
 #include "test_support.h"
 #include "wide_string.h"
@@ -71,7 +72,15 @@ public:
         read_only_.push_back(path);
         return true;
     }
-    bool fill_disk() override { return false; }  // no disk here may be filled for a test
+    std::optional<std::string> small_disk(std::string& why_not) override
+    {
+        disk_ = w32test::SmallDisk::mount(4u << 20, why_not);
+        if (!disk_) return std::nullopt;
+        const std::string folder = disk_->root() + "\\files";
+        make_dir(folder);
+        return folder;
+    }
+    bool fill_disk() override { return disk_ && disk_->fill(); }
     bool make_old(const std::string& path) override
     {
         const win32::unique_file file(::CreateFileW(to_wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
@@ -87,14 +96,43 @@ public:
         held_.clear();
         for (const std::string& path : read_only_) ::SetFileAttributesW(to_wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
         read_only_.clear();
+        if (disk_) disk_->free();
+    }
+    // The temporary files are named "<target>.new<pid>-<n>.tmp" and "<target>.old<pid>-<n>.tmp"
+    // after the process that makes them: a killed one is played by a child that has ended.
+    std::optional<std::string> leave_replace_temporary(const std::string& target, Leftover what) override
+    {
+        const bool live = what == Leftover::in_progress;
+        const auto pid = live ? std::optional<DWORD>(::GetCurrentProcessId()) : ended_process_id();
+        if (!pid) return std::nullopt;
+        const std::string path =
+            target + (what == Leftover::killed_old ? ".old" : ".new") + std::to_string(*pid) + "-0.tmp";
+        w32test::make_file(path, "left");
+        return path;
     }
     ~Win32FilesEnv() override { clear_faults(); }
 
 private:
+    static std::optional<DWORD> ended_process_id()
+    {
+        std::wstring line = L"\"" + to_wide(w32test::helper_program("w32_child.exe")) + L"\" exit 0";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                              &startup, &info)) {
+            return std::nullopt;
+        }
+        const win32::unique_handle process(info.hProcess), thread(info.hThread);
+        if (::WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) return std::nullopt;
+        return info.dwProcessId;
+    }
+
     w32test::TempFolder temp_;
     win32::FileSystem files_;
     std::list<w32test::HeldFile> held_;
     std::vector<std::string> read_only_;
+    std::unique_ptr<w32test::SmallDisk> disk_;
 };
 
 class Win32ServicesEnv : public contracts::ServicesEnv {
@@ -107,17 +145,17 @@ public:
         static int counter = 0;
         return "brk contract " + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
     }
-    bool create_service(const std::string& name) override
+    bool create_service(const std::string& name) override { return create(name, ""); }
+    bool hold_pending(const std::string& name, Pending state) override
     {
-        const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        if (!manager) return false;
-        const std::wstring binary = L"\"" + to_wide(w32test::helper_program("w32_service.exe")) + L"\" service";
-        const win32::unique_schandle service(::CreateServiceW(
-            manager.get(), to_wide(name).c_str(), to_wide(name).c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-            SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
-        if (!service) return false;
-        created_.push_back(name);
-        return wait_for(service.get(), SERVICE_STOPPED);
+        if (!create(name, state == Pending::start ? " start-pending" : " stop-pending")) return false;
+        const auto service = open(name);
+        if (!service || !::StartServiceW(service.get(), 0, nullptr)) return false;
+        if (state == Pending::start) return wait_for(service.get(), SERVICE_START_PENDING);
+        SERVICE_STATUS status{};
+        return wait_for(service.get(), SERVICE_RUNNING) &&
+               ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status) &&
+               wait_for(service.get(), SERVICE_STOP_PENDING);
     }
     bool start_service(const std::string& name) override
     {
@@ -140,10 +178,13 @@ public:
     {
         for (const std::string& name : created_) {
             if (const auto service = open(name)) {
+                // A pending one takes no stop: it is told to end through its event.
+                const win32::unique_handle end(
+                    ::OpenEventW(EVENT_MODIFY_STATE, FALSE, to_wide("Global\\brk-pending-end-" + name).c_str()));
+                if (end) ::SetEvent(end.get());
                 SERVICE_STATUS status{};
-                if (::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
-                    wait_for(service.get(), SERVICE_STOPPED);
-                }
+                ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+                wait_for(service.get(), SERVICE_STOPPED);
                 ::DeleteService(service.get());
             }
         }
@@ -155,6 +196,20 @@ private:
         const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
         if (!manager) return {};
         return win32::unique_schandle(::OpenServiceW(manager.get(), to_wide(name).c_str(), SERVICE_ALL_ACCESS));
+    }
+    // A w32_service.exe service, with the arguments after "service" (" start-pending", ...).
+    bool create(const std::string& name, const char* mode)
+    {
+        const win32::unique_schandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        if (!manager) return false;
+        const std::wstring binary =
+            L"\"" + to_wide(w32test::helper_program("w32_service.exe")) + L"\" service" + to_wide(mode);
+        const win32::unique_schandle service(::CreateServiceW(
+            manager.get(), to_wide(name).c_str(), to_wide(name).c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+            SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+        if (!service) return false;
+        created_.push_back(name);
+        return wait_for(service.get(), SERVICE_STOPPED);
     }
     // Polls the service's state, up to 10 s.
     static bool wait_for(SC_HANDLE service, DWORD state)

@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "small_disk.h"
 #include "ui_driver.h"
 #include "wide_string.h"
 
@@ -467,6 +469,9 @@ TEST_F(HalvornE2E, MySqlRoundThroughScExe)
 {
     add_apache();
     add_mysql();
+    // A program of that name in Halvorn's own folder, which Windows' search for a program named
+    // without a folder would find first: it would start no service, so the round would fail.
+    stack.copy_in(uidrv::windows_path(BRK_MYSQLD_Z_EXE), "sc.exe");
     const auto before = tree_bytes(stack.root());
     launch();
 
@@ -507,6 +512,68 @@ TEST_F(HalvornE2E, AMissingConfigurationFileEndsTheProgramAfterTwoMessages)
     ASSERT_TRUE(code.has_value()) << "Halvorn still runs";
     EXPECT_FALSE(service_state(apache_service).exists);
     EXPECT_EQ(tree_bytes(stack.root()), before);
+}
+
+// --- a full disk ---
+
+// The stack's core folder on a small disk of its own. The first run's back-up meets the full
+// disk; space is freed, Halvorn is started again, the service installed and removed: every
+// configuration file ends as it was.
+TEST_F(HalvornE2E, AFullDiskDuringTheBackUpLosesNoConfigurationFileAcrossTwoRuns)
+{
+    std::string why_not;
+    const auto disk = w32test::SmallDisk::mount(16u << 20, why_not);
+    if (!disk) GTEST_SKIP() << why_not;
+    ASSERT_TRUE(disk->link(stack.path("core")));
+    add_apache();
+    // Larger than the room that will be left, so that its copy stops part way.
+    const std::string autoindex = "core\\apache2\\conf\\extra\\httpd-autoindex.conf";
+    stack.write(autoindex, "#" + std::string(20000, '-') + "\r\nAlias /icons/ \"${SRVROOT}/icons/\"\r\n");
+    // The files below core but the server program, whose bytes would flood a failure's report.
+    const auto files = [&] {
+        auto tree = tree_bytes(stack.path("core"));
+        std::erase_if(tree, [](const auto& file) { return file.first.rfind("apache2\\bin\\", 0) == 0; });
+        return tree;
+    };
+    const auto before = files();
+    ASSERT_TRUE(disk->fill(12000));
+
+    launch();
+    click(gb_apache + install_button);
+    const std::string missing = answer_box();
+    EXPECT_EQ(missing.rfind("The following back-up files were not found:\r\n\r\n", 0), 0u) << missing;
+    EXPECT_NE(missing.find(stack.path("core\\service_back\\httpd-autoindex.conf") + "\r\n"), std::string::npos)
+        << missing;
+    EXPECT_EQ(answer_box(), "Unable to back-up files. Application will now terminate.");
+    ASSERT_TRUE(app->wait_exit().has_value()) << "Halvorn still runs";
+    // Nothing was rewritten, and the back-up folder holds whole copies only.
+    auto after_first = files();
+    for (auto it = after_first.begin(); it != after_first.end();) {
+        if (it->first.rfind("service_back\\", 0) != 0) {
+            ++it;
+            continue;
+        }
+        const std::string name = it->first.substr(std::string("service_back\\").size());
+        const auto source = std::find_if(before.begin(), before.end(), [&](const auto& file) {
+            return fs::path(win32::to_wide(file.first)).filename() == fs::path(win32::to_wide(name));
+        });
+        EXPECT_TRUE(source != before.end() && source->second == it->second) << name << " is no whole copy";
+        it = after_first.erase(it);
+    }
+    EXPECT_EQ(after_first, before);
+    EXPECT_FALSE(service_state(apache_service).exists);
+
+    disk->free();
+    launch();
+    click(gb_apache + install_button);
+    ASSERT_TRUE(wait_caption(gb_apache + install_button, "Uninstall service"));
+    EXPECT_TRUE(service_state(apache_service).exists);
+    click(gb_apache + install_button);
+    ASSERT_TRUE(wait_caption(gb_apache + install_button, "Install service"));
+    EXPECT_FALSE(service_state(apache_service).exists);
+    EXPECT_FALSE(folder_exists(stack.path("core\\service_back")));
+    EXPECT_EQ(files(), before);  // byte for byte, and nothing more
+    EXPECT_FALSE(uidrv::find_dialog(app->pid())) << "no message was expected";
 }
 
 // --- the Apache service test ---

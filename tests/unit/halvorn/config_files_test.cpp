@@ -1,5 +1,7 @@
 // The configuration files around the Apache service: existence test, back-up, rewrite and
 // restore, with faults injected into the file system.
+#include <algorithm>
+
 #include "errors.h"
 #include "halvorn_fixture.h"
 
@@ -122,13 +124,31 @@ TEST_F(ConfigTest, ALockedFileIsListedByItsBackUpPath)
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i));
 }
 
-TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesCopiesMissing)
+TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesNoPartOfACopy)
 {
     ports.files.disk_full_after(4);
     EXPECT_FALSE(zk_backup_config_files());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].find(back(3)), std::string::npos);
     for (std::size_t i = 4; i < 12; ++i) EXPECT_NE(boxes()[0].find(back(i) + "\r\n"), std::string::npos) << i;
+    // The copies that failed left their partial bytes under a temporary name only, and those went.
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 4; ++i) expected.push_back(back(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ports.files.list(back_folder), expected);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i));
+}
+
+TEST_F(ConfigTest, ACopyLeftHalfDoneByAKilledProgramGoesAndIsMadeAgain)
+{
+    ports.files.kill_during_copy(3);
+    EXPECT_THROW(zk_backup_config_files(), fakes::Killed);
+    EXPECT_EQ(ports.files.bytes(back(2) + ".copying"), stack_text(2).substr(0, stack_text(2).size() / 2));
+    EXPECT_FALSE(ports.files.file_exists(back(2)));
+
+    EXPECT_TRUE(zk_backup_config_files());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+    EXPECT_EQ(ports.files.list(back_folder).size(), 12u) << "no temporary copy stays";
 }
 
 // A file system whose copies of one file come out short, as a copy cut off would.
@@ -143,6 +163,8 @@ public:
     std::string read_file(const std::string& p) override { return inner_.read_file(p); }
     void write_file(const std::string& p, const std::string& b) override { inner_.write_file(p, b); }
     void replace_file(const std::string& p, const std::string& b) override { inner_.replace_file(p, b); }
+    bool delete_file(const std::string& p) override { return inner_.delete_file(p); }
+    bool rename_file(const std::string& f, const std::string& t) override { return inner_.rename_file(f, t); }
     bool copy_file(const std::string& from, const std::string& to) override
     {
         if (from != short_source_) return inner_.copy_file(from, to);
@@ -167,17 +189,8 @@ TEST_F(ConfigTest, AShortCopyCountsAsMissing)
     plat::ports().files = &ports.files;
     EXPECT_EQ(boxes(), std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(7) +
                                                 "\r\n\r\nPlease resolve this issue and try again.\r\n"});
-}
-
-TEST_F(ConfigTest, TwoEntriesSharingOneBackUpNameFailTheVerification)
-{
-    // The PHP ini file named like an Apache file: its copy would take the place of the other.
-    write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=httpd.conf\n");
-    ports.files.add_file(at("core\\php82\\httpd.conf"), "php settings");
-    zk_init_globals();
-    EXPECT_FALSE(zk_backup_config_files());
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].find(back_folder + "\\httpd.conf\r\n"), std::string::npos);
+    EXPECT_FALSE(ports.files.file_exists(back(7)));
+    EXPECT_FALSE(ports.files.file_exists(back(7) + ".copying"));
 }
 
 // --- rewrite ---
@@ -354,14 +367,31 @@ TEST_F(ConfigTest, ACopyBackThatFailsKeepsTheBackUpFolder)
     }
 }
 
-TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessage)
+TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessageAndWithoutItsCopies)
 {
-    ASSERT_TRUE(zk_backup_config_files());
+    // Listed before the copies, so that the deletion of the folder's contents stops before them.
     ports.files.add_file(back_folder + "\\held.txt", "x");
     ports.files.set_fault(back_folder + "\\held.txt", fakes::Fault::locked);
+    ASSERT_TRUE(zk_backup_config_files());
     EXPECT_TRUE(zk_restore_config_files());
-    EXPECT_TRUE(ports.files.file_exists(back_folder + "\\held.txt"));
+    EXPECT_EQ(ports.files.list(back_folder), std::vector<std::string>{back_folder + "\\held.txt"})
+        << "no stale copy stays for a later back-up to take for its own";
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, ARestoreWithoutFileListsKeepsTheFolderAndSaysSo)
+{
+    ASSERT_TRUE(zk_backup_config_files());
+    config_file_list.clear();
+    back_file_list.clear();
+    const auto before = snapshot();
+    EXPECT_FALSE(zk_restore_config_files());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{
+                  "The configuration files could not be restored: the settings were not all read at "
+                  "start-up.\r\n\r\nThe back-up folder C:\\Moorvale\\core\\service_back has been kept with their "
+                  "copies. Please resolve this issue and restore them from there.\r\n"});
 }
 
 }  // namespace

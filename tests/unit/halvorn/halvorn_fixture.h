@@ -92,6 +92,35 @@ protected:
 
     void write_ini(const std::string& relative, const std::string& text) { ports.files.add_file(at(relative), text); }
 
+    // The server programs and sc.exe, as far as the service manager sees them: what a command
+    // line asks of the default services zk_apache_1 and zk_mysql_1 happens at once, while
+    // `serving` holds.
+    void play_server_programs()
+    {
+        ports.processes.on_start = [this](const fakes::StartedProcess& p) {
+            const std::string& line = p.command_line;
+            auto& s = ports.services;
+            if (!serving) return 0u;
+            if (contains(line, "-k install -n \"zk_apache_1\"")) s.add("zk_apache_1");
+            if (contains(line, "-k uninstall -n \"zk_apache_1\"")) s.remove("zk_apache_1");
+            if (contains(line, "-k start -n \"zk_apache_1\"")) s.set_running("zk_apache_1", true);
+            if (contains(line, "-k stop -n \"zk_apache_1\"")) s.set_running("zk_apache_1", false);
+            if (contains(line, "--install \"zk_mysql_1\"")) s.add("zk_mysql_1");
+            if (contains(line, "--remove \"zk_mysql_1\"")) s.remove("zk_mysql_1");
+            if (contains(line, "sc.exe start \"zk_mysql_1\"")) s.set_running("zk_mysql_1", true);
+            if (contains(line, "sc.exe stop \"zk_mysql_1\"")) s.set_running("zk_mysql_1", false);
+            return 0u;
+        };
+    }
+    bool serving = true;
+
+    static bool contains(const std::string& text, const std::string& part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+    // Configuration file i holds no variable any more.
+    bool rewritten(std::size_t i) const { return !contains(ports.files.bytes(config(i)).value(), "${"); }
+
     // The main block: the main window, then the hidden About box.
     void start()
     {

@@ -1,6 +1,7 @@
 // Paths derived from the program's own folder, the three INI files, the PHP check, the server
 // program search and the two file lists.
 #include "halvorn_fixture.h"
+#include "unicode.h"
 
 namespace halvorn_test {
 namespace {
@@ -85,6 +86,17 @@ TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
         EXPECT_EQ(mysql_service_name, c.mysql) << c.ini;
         EXPECT_EQ(apache_service_name, c.apache) << c.ini;
     }
+    // Saved as UTF-16 with its mark (Notepad can): read as Windows reads it, never taken for an
+    // empty file whose defaults could name another stack's service.
+    for (const bool big_endian : {false, true}) {
+        write_ini(
+            "home\\zk_config\\zk_config.ini",
+            (big_endian ? "\xFE\xFF" : "\xFF\xFE") +
+                plat::utf8_to_utf16("[SERVICE]\r\nApacheServiceName=web\r\n[APP]\r\nAppNumber=2\r\n", big_endian));
+        zk_init_globals();
+        EXPECT_EQ(apache_service_name, "web_2") << big_endian;
+        EXPECT_EQ(mysql_service_name, "zk_mysql_2") << big_endian;
+    }
 }
 
 TEST_F(PathsTest, UserAndOptionSettings)
@@ -165,6 +177,55 @@ TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
         b + "php74.conf",
     };
     EXPECT_EQ(back_file_list, backs);
+}
+
+TEST_F(PathsTest, APhpIniSelectionThatIsNoFileOfThePhpFolderIsRefusedAtStartUp)
+{
+    lay_out_stack();
+    const std::string not_a_file =
+        "PHP_INI_SELECT in C:\\Moorvale\\home\\zk_config\\zk_user.ini must name a file in "
+        "the PHP folder, not:\r\n\r\n";
+    const std::string shared =
+        "These configuration files would share one back-up copy in C:\\Moorvale\\core\\service_back:\r\n\r\n";
+    const std::string end = "\r\n\r\nApplication will now terminate.";
+    struct Case {
+        std::string value;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"..\\x.ini", not_a_file + "..\\x.ini" + end},
+        {"C:\\x.ini", not_a_file + "C:\\x.ini" + end},
+        {"sub\\x.ini", not_a_file + "sub\\x.ini" + end},
+        {"sub/x.ini", not_a_file + "sub/x.ini" + end},
+        {"x.ini:hidden", not_a_file + "x.ini:hidden" + end},
+        {"..", not_a_file + ".." + end},
+        {"", not_a_file + end},
+        {std::string("x\0.ini", 6), not_a_file + "x?.ini" + end},
+        {"httpd.conf", shared + config(0) + "\r\n" + at("core\\php82\\httpd.conf") + end},
+        {"HTTPD-SSL.CONF. ", shared + config(6) + "\r\n" + at("core\\php82\\HTTPD-SSL.CONF.") + end},
+        {"php-cli.ini", shared + at("core\\php82\\php-cli.ini") + "\r\n" + config(10) + end},
+        {"php82.conf", shared + at("core\\php82\\php82.conf") + "\r\n" + config(11) + end},
+        {"httpd.conf.copying", shared + config(0) + "\r\n" + at("core\\php82\\httpd.conf.copying") + end},
+        {"php_development.ini", ""},
+        {"php..ini", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ui.events.clear();
+        ui.quit_called = false;
+        write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=" + c.value + "\n");
+        start();
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes().empty());
+            EXPECT_FALSE(ui.quit_called);
+            EXPECT_EQ(config_file_list.size(), 12u);
+            continue;
+        }
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(ui.quit_called) << "the program ends before its window is shown";
+        EXPECT_TRUE(config_file_list.empty());
+        EXPECT_TRUE(back_file_list.empty());
+    }
 }
 
 TEST_F(PathsTest, ServerProgramSearch)

@@ -8,35 +8,13 @@ namespace {
 
 const std::string back_folder = "C:\\Moorvale\\core\\service_back";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class ButtonsTest : public HalvornTest {
 protected:
     void SetUp() override
     {
         lay_out_stack();
-        ports.processes.on_start = [this](const fakes::StartedProcess& p) { return serve(p.command_line); };
+        play_server_programs();
     }
-
-    // The server programs and sc.exe, as far as the service manager sees them.
-    std::uint32_t serve(const std::string& line)
-    {
-        auto& s = ports.services;
-        if (!serving) return 0;
-        if (contains(line, "-k install -n \"zk_apache_1\"")) s.add("zk_apache_1");
-        if (contains(line, "-k uninstall -n \"zk_apache_1\"")) s.remove("zk_apache_1");
-        if (contains(line, "-k start -n \"zk_apache_1\"")) s.set_running("zk_apache_1", true);
-        if (contains(line, "-k stop -n \"zk_apache_1\"")) s.set_running("zk_apache_1", false);
-        if (contains(line, "--install \"zk_mysql_1\"")) s.add("zk_mysql_1");
-        if (contains(line, "--remove \"zk_mysql_1\"")) s.remove("zk_mysql_1");
-        if (contains(line, "sc.exe start \"zk_mysql_1\"")) s.set_running("zk_mysql_1", true);
-        if (contains(line, "sc.exe stop \"zk_mysql_1\"")) s.set_running("zk_mysql_1", false);
-        return 0;
-    }
-
-    bool rewritten(std::size_t i) const { return !contains(ports.files.bytes(config(i)).value(), "${"); }
-
-    bool serving = true;
 };
 
 TEST_F(ButtonsTest, ApacheRoundInstallRunStopUninstall)
@@ -171,6 +149,27 @@ TEST_P(MissingFileTest, AMissingConfigurationFileEndsTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Roads, MissingFileTest, ::testing::Values(false, true));
 
+TEST_F(ButtonsTest, AQuoteInTheServiceNameIsRefusedBeforeAnyFileIsTouched)
+{
+    // Another stack's service that the quote would make the command remove.
+    ports.services.add("victim_1");
+    write_ini("home\\zk_config\\zk_config.ini", "[SERVICE]\nApacheServiceName=x\" -k uninstall -n \"victim\n");
+    start();
+    const auto files = snapshot();
+    ports.files.log.clear();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The Apache service cannot be installed: the Apache service name\r\n\r\n"
+                                       "x\" -k uninstall -n \"victim_1\r\n\r\nholds a double quote or a "
+                                       "control character.\r\nNothing has been changed."});
+    EXPECT_TRUE(ports.processes.started.empty());
+    EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_TRUE(ports.services.exists("victim_1"));
+    EXPECT_FALSE(app.terminated());
+    EXPECT_TRUE(Main->Btn_apache_install_uninstall->enabled());
+}
+
 TEST_F(ButtonsTest, ABackUpThatFailsEndsTheProgram)
 {
     ports.files.add_file(back_folder, "in the way");
@@ -222,6 +221,29 @@ TEST_F(ButtonsTest, AnIncompleteBackUpStillLeadsTheRemovalToTheRestore)
     EXPECT_EQ(ports.files.bytes(config(0)), stack_text(0));
     EXPECT_EQ(ports.files.bytes(config(2)), rewritten2);  // no copy of its stack form was left
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ButtonsTest, ARemovalWhoseMissingCopyCannotBeMadeStillReachesTheRestore)
+{
+    start();
+    Main->Btn_apache_install_uninstall->click();
+    ports.files.remove(back(5));  // a deletion that stopped part-way
+    ports.files.set_fault(config(5), fakes::Fault::locked);
+    const std::string rewritten5 = *ports.files.bytes(config(5));
+    Main->Btn_apache_install_uninstall->click();
+
+    EXPECT_FALSE(app.terminated());
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(ports.files.bytes(config(i)), i == 5 ? rewritten5 : stack_text(i)) << i;
+    }
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The following configuration files were not restored:\r\n\r\n" + config(5) +
+                                       "\r\n\r\nTheir copies are missing from the back-up folder "
+                                       "C:\\Moorvale\\core\\service_back and could not be made now, so "
+                                       "they stay as they are.\r\n"});
+    EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
 }
 
 TEST_F(ButtonsTest, AProgramThatCannotBeStartedLeavesTheGroupDisabledAndTheFilesRewritten)
@@ -285,8 +307,7 @@ TEST_F(ButtonsTest, ARunningQueryThatFailsDuringTheWaitKeepsTheButtonsDisabled)
     EXPECT_FALSE(Main->Btn_mysql_start_stop->enabled());
 }
 
-
-TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolder)
+TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolderAndSaysSo)
 {
     // A back-up made by an earlier run, and a start-up that stops at a locked INI file (the
     // person answers OK), so the file lists are never built.
@@ -305,6 +326,9 @@ TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolder)
 
     EXPECT_FALSE(ports.services.exists("zk_apache_1"));
     for (std::size_t i = 0; i < back_names.size(); ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("The configuration files could not be restored: ", 0), 0u) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("The back-up folder " + back_folder + " has been kept"), std::string::npos);
 }
 
 }  // namespace

@@ -15,30 +15,35 @@ struct Command {
     const char* command_line;
     std::uint32_t pause_ms;
     const char* failure_text;
+    const char* refused_text;  // the start of its refusal
 };
 
 const Command commands[] = {
     {"install apache", zk_install_apache_service, "zk_apache_1", true, true,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k install -n \"zk_apache_1\"", 0,
-     "Failed to Install Apache as a service"},
+     "Failed to Install Apache as a service", "The Apache service cannot be installed"},
     {"uninstall apache", zk_uninstall_apache_service, "zk_apache_1", true, false,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k uninstall -n \"zk_apache_1\"", 0,
-     "Failed to Uninstall Apache service"},
+     "Failed to Uninstall Apache service", "The Apache service cannot be removed"},
     {"start apache", zk_start_apache_service, "zk_apache_1", false, true,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k start -n \"zk_apache_1\"", 2000,
-     "Failed to start Apache service"},
+     "Failed to start Apache service", "The Apache service cannot be started"},
     {"stop apache", zk_stop_apache_service, "zk_apache_1", false, false,
-     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k stop -n \"zk_apache_1\"", 0, "Failed to stop Apache service"},
+     "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k stop -n \"zk_apache_1\"", 0, "Failed to stop Apache service",
+     "The Apache service cannot be stopped"},
     {"install mysql", zk_install_mysql_service, "zk_mysql_1", true, true,
      "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --install \"zk_mysql_1\" "
      "--defaults-file=\"C:\\Moorvale\\core\\mysql\\my.ini\"",
-     0, " Failed to Install MYSQL as a service"},
+     0, " Failed to Install MYSQL as a service", "The MySQL service cannot be installed"},
     {"uninstall mysql", zk_uninstall_mysql_service, "zk_mysql_1", true, false,
-     "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --remove \"zk_mysql_1\"", 0, "Failed to Uninstall MySQL service"},
+     "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --remove \"zk_mysql_1\"", 0, "Failed to Uninstall MySQL service",
+     "The MySQL service cannot be removed"},
     {"start mysql", zk_start_mysql_service, "zk_mysql_1", false, true,
-     "C:\\windows\\system32\\sc.exe start \"zk_mysql_1\"", 0, "Failed to start MySQL service"},
+     "C:\\windows\\system32\\sc.exe start \"zk_mysql_1\"", 0, "Failed to start MySQL service",
+     "The MySQL service cannot be started"},
     {"stop mysql", zk_stop_mysql_service, "zk_mysql_1", false, false,
-     "C:\\windows\\system32\\sc.exe stop \"zk_mysql_1\"", 0, "Failed to stop MySQL service"},
+     "C:\\windows\\system32\\sc.exe stop \"zk_mysql_1\"", 0, "Failed to stop MySQL service",
+     "The MySQL service cannot be stopped"},
 };
 
 class CommandTest : public HalvornTest, public ::testing::WithParamInterface<Command> {
@@ -127,6 +132,51 @@ TEST_P(CommandTest, AProgramThatCannotBeStartedRaisesWithoutAnyCheck)
     EXPECT_EQ(ports.services.checks(c.service), 0);
     EXPECT_TRUE(ports.clock.sleeps.empty());
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_P(CommandTest, AQuoteOrAControlCharacterInAValueOnItsCommandLineRunsNothing)
+{
+    const Command& c = GetParam();
+    const bool apache = std::string(c.name).find("apache") != std::string::npos;
+    const bool mysql_install = std::string(c.name) == "install mysql";
+    struct Bad {
+        std::string ini;  // zk_config.ini
+        const char* what;
+        std::string shown;
+        bool on_line;  // the value stands on this command's line
+    };
+    const Bad bads[] = {
+        {"[SERVICE]\nApacheServiceName=x\" -k uninstall -n \"victim\n", "Apache service name",
+         "x\" -k uninstall -n \"victim_1", apache},
+        {std::string("[SERVICE]\nApacheServiceName=web\0part\n", 37), "Apache service name", "web?part_1", apache},
+        {"[SERVICE]\nMySQLServiceName=db\" --remove \"victim\n", "MySQL service name", "db\" --remove \"victim_1",
+         !apache},
+        {"[SERVICE]\nMySQLServiceName=db\tname\n", "MySQL service name", "db?name_1", !apache},
+        {"[MYSQL]\ndefaults-file=C:\\my.ini\" --init-file=\"C:\\x.sql\n", "MySQL option file",
+         "C:\\my.ini\" --init-file=\"C:\\x.sql", mysql_install},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.ini);
+        ui.events.clear();
+        ports.processes.started.clear();
+        write_ini("home\\zk_config\\zk_config.ini", bad.ini);
+        zk_init_globals();
+        if (!bad.on_line) {
+            prepare(c, 0);
+            c.routine();
+            EXPECT_EQ(ports.processes.started.size(), 1u);
+            EXPECT_TRUE(boxes().empty());
+            continue;
+        }
+        const int checks = ports.services.checks(c.service);
+        c.routine();
+        EXPECT_TRUE(ports.processes.started.empty());
+        EXPECT_EQ(ports.services.checks(c.service), checks) << "no wait either";
+        EXPECT_EQ(boxes(),
+                  std::vector<std::string>{std::string(c.refused_text) + ": the " + bad.what + "\r\n\r\n" + bad.shown +
+                                           "\r\n\r\nholds a double quote or a control character.\r\n"
+                                           "Nothing has been changed."});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTest, ::testing::ValuesIn(commands), [](const auto& info) {

@@ -52,11 +52,16 @@ TEST_F(ConsoleTest, TheConsoleCommandLine)
 TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
 {
     struct Case {
-        const char* program;
-        const char* service_name;  // ApacheServiceName in zk_config.ini
-        const char* message_part;
+        std::string program;
+        std::string service_name;  // ApacheServiceName in zk_config.ini
+        std::string message_part;
+        const char* reason = "treats specially (& | < > ^ % \").\r\nNothing has been changed.";
     };
+    const char* control = "\r\n\r\nholds a control character.\r\nNothing has been changed.";
     const Case cases[] = {
+        // The command line would end at the NUL: the console would install "web" and never remove it.
+        {"C:\\Moorvale\\Halvorn.exe", std::string("web\0part", 8), "Apache service name\r\n\r\nweb?part_1", control},
+        {"C:\\Moorvale\\Halvorn.exe", "web\x1bpart", "web?part_1", control},
         {"C:\\R&D\\Halvorn.exe", "zk_apache",
          "Apache program path\r\n\r\nC:\\R&D\\core\\apache2\\bin\\httpd_z.exe\r\n"},
         {"C:\\100%\\Halvorn.exe", "zk_apache", "C:\\100%\\core"},
@@ -75,7 +80,7 @@ TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
         ports.system.program_path = c.program;
         const std::string stack = plat::extract_file_path(c.program);
         ports.files.add_file(stack + "home\\zk_config\\zk_config.ini",
-                             std::string("[SERVICE]\nApacheServiceName=") + c.service_name + "\n");
+                             "[SERVICE]\nApacheServiceName=" + c.service_name + "\n");
         for (std::size_t i = 0; i < config_names.size(); ++i)
             ports.files.add_file(stack + config_names[i], stack_text(i));
         start();
@@ -86,7 +91,7 @@ TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
         const std::string text = boxes()[0];
         EXPECT_EQ(text.rfind("The Apache service test cannot run: the ", 0), 0u) << text;
         EXPECT_NE(text.find(c.message_part), std::string::npos) << text;
-        EXPECT_NE(text.find("treats specially (& | < > ^ % \").\r\nNothing has been changed."), std::string::npos);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_TRUE(ports.processes.started.empty());
         EXPECT_EQ(snapshot(), files);
         EXPECT_FALSE(ports.files.dir_exists(stack + "core\\service_back"));
@@ -196,6 +201,39 @@ TEST_F(ConsoleTest, ARestoreThatKeepsTheFolderIsNotReportedAsDone)
         boxes()[4].rfind("The following configuration files could not be restored:\r\n\r\n" + config(6) + "\r\n", 0),
         0u);
     EXPECT_EQ(ports.files.bytes(back(6)), stack_text(6));
+}
+
+TEST_F(ConsoleTest, AFolderThatCannotBeRemovedIsNotReportedAsRemoved)
+{
+    start();
+    ports.processes.on_start = [&](const fakes::StartedProcess&) {
+        // Another program puts a file into the folder and holds it.
+        ports.files.add_file(back_folder + "\\held.log", "x");
+        ports.files.set_fault(back_folder + "\\held.log", fakes::Fault::locked);
+        return 0u;
+    };
+    Main->Btn_apache_service_test->click();
+    ASSERT_EQ(boxes().size(), 5u);
+    EXPECT_EQ(boxes()[4],
+              "Restored back-up files.\r\nThe back-up folder C:\\Moorvale\\core\\service_back could not "
+              "be removed: another program may be using a file in it.");
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_EQ(ports.files.list(back_folder), std::vector<std::string>{back_folder + "\\held.log"});
+}
+
+TEST_F(ConsoleTest, AfterAStartUpWithoutFileListsTheTestLeavesNoFolderBehind)
+{
+    // A locked zk_user.ini stops the start-up before the lists (the person answers OK).
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+    ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
+    start();
+    ASSERT_EQ(exception_texts().size(), 1u);
+    ASSERT_TRUE(config_file_list.empty());
+    const auto files = snapshot();
+    Main->Btn_apache_service_test->click();
+    EXPECT_EQ(boxes().back(), "Restored back-up files.\r\nRemoved back-up files and folder.");
+    EXPECT_FALSE(ports.files.dir_exists(back_folder)) << "it would keep the test button disabled for good";
+    EXPECT_EQ(snapshot(), files);
 }
 
 TEST_F(ConsoleTest, AConsoleThatCannotBeStartedLeavesTheFilesRewrittenAndTheFolder)

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "fake_ports.h"
 #include "ini_file.h"
+#include "unicode.h"
 
 namespace {
 
@@ -118,6 +119,26 @@ TEST_F(IniFileTest, UnreadableFileRaisesTheOpenError)
 TEST_F(IniFileTest, AUtf8MarkDoesNotHideTheFirstSection)
 {
     EXPECT_EQ(read("\xEF\xBB\xBF[FTP]\r\nFTP_port=2121\r\n", "FTP", "FTP_port"), "2121");
+}
+
+TEST_F(IniFileTest, Utf16FilesWithAMarkAreReadAndWrittenBackInTheirEncoding)
+{
+    for (const bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+        const auto utf16 = [&](const std::string& text) {
+            return (big_endian ? "\xFE\xFF" : "\xFF\xFE") + plat::utf8_to_utf16(text, big_endian);
+        };
+        fake.files.add_file(ini_path, utf16("; saved by Notepad\r\n[FTP]\r\nFTP_port=2121\r\n"
+                                            "Account_Name=J\xC3\xB6rg\r\n[TIMERS]\nT=1"));
+        EXPECT_EQ(plat::IniFile(ini_path).read_string("FTP", "FTP_port", "21"), "2121");
+        EXPECT_EQ(plat::IniFile(ini_path).read_string("FTP", "Account_Name", ""), "J\xC3\xB6rg");
+        EXPECT_EQ(after_write(nullptr, "FTP", "Account_Name", "Zo\xC3\xAB"),
+                  utf16("; saved by Notepad\r\n[FTP]\r\nFTP_port=2121\r\nAccount_Name=Zo\xC3\xAB\r\n\r\n"
+                        "[TIMERS]\r\nT=1\r\n"));
+        EXPECT_EQ(last_read_back, "Zo\xC3\xAB");
+    }
+    // Without a mark the bytes are taken as they stand, as Windows takes them: no section is found.
+    EXPECT_EQ(read(plat::utf8_to_utf16("[FTP]\r\nFTP_port=2121\r\n", false), "FTP", "FTP_port"), "(default)");
 }
 
 struct WriteCase {

@@ -39,10 +39,31 @@ public:
 
     bool lock(const std::string& path) override { return fault(path, fakes::Fault::locked); }
     bool make_read_only(const std::string& path) override { return fault(path, fakes::Fault::read_only); }
+    std::optional<std::string> small_disk(std::string&) override
+    {
+        fs_.add_dir(folder_ + "\\disk");
+        return folder_ + "\\disk";
+    }
     bool fill_disk() override
     {
         fs_.disk_full_after(0);
         return true;
+    }
+    std::optional<std::string> leave_replace_temporary(const std::string& target, Leftover what) override
+    {
+        std::string path;
+        switch (what) {
+            case Leftover::killed_new:
+                path = fakes::MemoryFileSystem::replace_leftover(target);
+                break;
+            case Leftover::killed_old:
+                path = target + ".old4242-0.tmp";
+                break;
+            case Leftover::in_progress:
+                return std::nullopt;  // no other program is at work in memory
+        }
+        fs_.add_file(path, "left");
+        return path;
     }
     bool make_old(const std::string&) override { return true; }  // every later write has a later stamp
     void clear_faults() override
@@ -81,6 +102,12 @@ public:
     bool delete_service(const std::string& name) override
     {
         scm_.remove(name);
+        return true;
+    }
+    // The double knows a service as running or not: a pending one is not.
+    bool hold_pending(const std::string& name, Pending) override
+    {
+        scm_.add(name, false);
         return true;
     }
 

@@ -127,12 +127,35 @@ TEST(MemoryFileSystem, DiskFillsAfterTheGivenNumberOfWrites)
     EXPECT_THROW(fs.replace_file("C:\\s\\kept.txt", "new"), plat::EFCreateError);
     EXPECT_EQ(fs.bytes("C:\\s\\kept.txt"), "kept");
     EXPECT_FALSE(fs.copy_file("C:\\s\\src.txt", "C:\\s\\copied.txt"));
-    EXPECT_EQ(fs.bytes("C:\\s\\copied.txt"), std::nullopt) << "the incomplete copy is deleted";
+    EXPECT_EQ(fs.bytes("C:\\s\\copied.txt"), "sou") << "what the copy had written stays, as measured on Wine";
+    EXPECT_FALSE(fs.copy_file("C:\\s\\src.txt", "C:\\s\\new copy.txt"));
+    EXPECT_EQ(fs.bytes("C:\\s\\new copy.txt"), "sou");
     EXPECT_TRUE(fs.force_directories("C:\\s\\dir")) << "only file contents fill the disk";
 
     fs.disk_full_after(-1);
     fs.replace_file("C:\\s\\kept.txt", "new");
     EXPECT_EQ(fs.bytes("C:\\s\\kept.txt"), "new");
+}
+
+TEST(MemoryFileSystem, AKilledCopyOrReplacementLeavesWhatItHadWritten)
+{
+    MemoryFileSystem fs;
+    fs.add_file("C:\\s\\src.txt", "source");
+    fs.add_file("C:\\s\\target.txt", "old");
+    fs.kill_during_copy(2);
+    EXPECT_TRUE(fs.copy_file("C:\\s\\src.txt", "C:\\s\\1.txt"));
+    EXPECT_THROW(fs.copy_file("C:\\s\\src.txt", "C:\\s\\2.txt"), fakes::Killed);
+    EXPECT_EQ(fs.bytes("C:\\s\\2.txt"), "sou");
+    EXPECT_TRUE(fs.copy_file("C:\\s\\src.txt", "C:\\s\\2.txt")) << "one kill only";
+
+    fs.kill_during_replace(1);
+    EXPECT_THROW(fs.replace_file("C:\\s\\target.txt", "new"), fakes::Killed);
+    const std::string leftover = MemoryFileSystem::replace_leftover("C:\\s\\target.txt");
+    EXPECT_EQ(fs.bytes("C:\\s\\target.txt"), "old");
+    EXPECT_EQ(fs.bytes(leftover), "new");
+    fs.replace_file("C:\\s\\target.txt", "newer");
+    EXPECT_EQ(fs.bytes("C:\\s\\target.txt"), "newer");
+    EXPECT_EQ(fs.bytes(leftover), std::nullopt);
 }
 
 TEST(MemoryFileSystem, DeniedFolderTakesNoNewEntriesButItsFilesStayWritable)
