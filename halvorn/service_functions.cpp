@@ -493,7 +493,7 @@ const std::pair<const char*, const std::string*> variable_table[] = {
 
 void replace_in_lines(plat::LineList& text, const std::string& find, const std::string& replace)
 {
-    for (std::string& line : text.lines) line = plat::replace_all(line, find, replace);
+    for (std::string& line : text.lines) plat::replace_all_in_place(line, find, replace);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -471,7 +472,81 @@ private:
     Program& prog_;
 };
 
-Program compile(const std::string& pattern)
+// The longest run of single characters that every match holds, one after the other: a text
+// without it cannot match, and that is found far faster than by the machine.
+class RequiredText {
+public:
+    std::string longest(const Node& n)
+    {
+        visit(n);
+        return best_;
+    }
+
+private:
+    void visit(const Node& n)
+    {
+        switch (n.kind) {
+            case Node::chars:
+                if (n.set.count() == 1) keep(std::string(1, only_byte(n.set)));
+                break;
+            case Node::concat: {
+                std::string run;
+                for (const auto& k : n.kids) {
+                    if (k->kind == Node::chars && k->set.count() == 1) {
+                        run += only_byte(k->set);
+                    } else if (k->kind != Node::assertion) {  // an assertion takes no character
+                        keep(run);
+                        run.clear();
+                        visit(*k);
+                    }
+                }
+                keep(run);
+                break;
+            }
+            case Node::repeat:
+                if (n.min > 0) visit(*n.kids.front());
+                break;
+            case Node::alternation:  // no branch is sure to be taken
+            case Node::assertion:
+                break;
+        }
+    }
+
+    void keep(const std::string& run)
+    {
+        if (run.size() > best_.size()) best_ = run;
+    }
+
+    static char only_byte(const ByteSet& s)
+    {
+        std::size_t k = 0;
+        while (!s.test(k)) ++k;
+        return static_cast<char>(k);
+    }
+
+    std::string best_;
+};
+
+// A pattern ready for use: its program and the text every match holds.
+struct Compiled {
+    Program prog;
+    std::string required;
+    std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher;
+
+    Compiled(Program p, std::string r)
+        : prog(std::move(p)), required(std::move(r)), searcher(required.begin(), required.end())
+    {
+    }
+    Compiled(const Compiled&) = delete;  // the searcher points into `required`
+    Compiled& operator=(const Compiled&) = delete;
+
+    bool may_match(const std::string& text) const
+    {
+        return required.empty() || std::search(text.begin(), text.end(), searcher) != text.end();
+    }
+};
+
+std::shared_ptr<const Compiled> compile(const std::string& pattern)
 {
     Program prog;
     Parser parser(pattern);
@@ -479,7 +554,25 @@ Program compile(const std::string& pattern)
     Compiler compiler(pattern, prog);
     compiler.emit(*tree);
     prog.code.push_back({Op::match});
-    return prog;
+    return std::make_shared<const Compiled>(std::move(prog), RequiredText().longest(*tree));
+}
+
+// The programs use a handful of patterns, each on every line of a file: they are compiled once
+// and kept, the most recently used first.
+std::shared_ptr<const Compiled> compiled(const std::string& pattern)
+{
+    constexpr std::size_t kept = 8;
+    thread_local std::vector<std::pair<std::string, std::shared_ptr<const Compiled>>> cache;
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].first != pattern) continue;
+        std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(i),
+                    cache.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return cache.front().second;
+    }
+    std::shared_ptr<const Compiled> made = compile(pattern);
+    if (cache.size() == kept) cache.pop_back();
+    cache.insert(cache.begin(), {pattern, made});
+    return made;
 }
 
 struct Match {
@@ -594,15 +687,17 @@ private:
 
 bool exec_regexpr(const std::string& pattern, const std::string& text)
 {
-    const Program prog = compile(pattern);
-    Machine machine(prog, text);
+    const std::shared_ptr<const Compiled> c = compiled(pattern);
+    if (!c->may_match(text)) return false;
+    Machine machine(c->prog, text);
     return machine.find(0, true).has_value();
 }
 
 std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement)
 {
-    const Program prog = compile(pattern);
-    Machine machine(prog, text);
+    const std::shared_ptr<const Compiled> c = compiled(pattern);
+    if (!c->may_match(text)) return text;
+    Machine machine(c->prog, text);
     std::string out;
     std::size_t copied = 0;  // text before this position is in `out`
     std::size_t from = 0;
