@@ -68,6 +68,15 @@ ByteSet spaces()
     return s;
 }
 
+// The lowest byte of a set (0 for an empty one).
+std::size_t first_of(const ByteSet& s)
+{
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s.test(k)) return k;
+    }
+    return 0;
+}
+
 enum class Op : std::uint8_t { chars, split, jump, bol, eol, word_boundary, not_word_boundary, match };
 
 struct Node {
@@ -369,14 +378,6 @@ private:
         return -1;
     }
 
-    static std::size_t first_of(const ByteSet& s)
-    {
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            if (s.test(k)) return k;
-        }
-        return 0;
-    }
-
     const std::string& p_;
     std::size_t at_ = 0;
 };
@@ -390,6 +391,8 @@ struct Inst {
 struct Program {
     std::vector<Inst> code;
     std::vector<ByteSet> sets;
+    ByteSet first;  // the bytes a match can begin with; every byte when a match may be empty or
+                    // begins with an assertion
 };
 
 class Compiler {
@@ -472,6 +475,36 @@ private:
     Program& prog_;
 };
 
+// The bytes the instructions reachable from the start without taking a character wait for.
+ByteSet first_bytes(const Program& prog)
+{
+    ByteSet first;
+    std::vector<bool> seen(prog.code.size(), false);
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        if (seen[static_cast<std::size_t>(at)]) continue;
+        seen[static_cast<std::size_t>(at)] = true;
+        const Inst& inst = prog.code[static_cast<std::size_t>(at)];
+        switch (inst.op) {
+            case Op::chars:
+                first |= prog.sets[static_cast<std::size_t>(inst.x)];
+                break;
+            case Op::jump:
+                stack.push_back(inst.x);
+                break;
+            case Op::split:
+                stack.push_back(inst.x);
+                stack.push_back(inst.y);
+                break;
+            default:  // a match or an assertion: no byte can be ruled out
+                return ByteSet().set();
+        }
+    }
+    return first;
+}
+
 // The longest run of single characters that every match holds, one after the other: a text
 // without it cannot match, and that is found far faster than by the machine.
 class RequiredText {
@@ -487,13 +520,13 @@ private:
     {
         switch (n.kind) {
             case Node::chars:
-                if (n.set.count() == 1) keep(std::string(1, only_byte(n.set)));
+                if (n.set.count() == 1) keep(std::string(1, static_cast<char>(first_of(n.set))));
                 break;
             case Node::concat: {
                 std::string run;
                 for (const auto& k : n.kids) {
                     if (k->kind == Node::chars && k->set.count() == 1) {
-                        run += only_byte(k->set);
+                        run += static_cast<char>(first_of(k->set));
                     } else if (k->kind != Node::assertion) {  // an assertion takes no character
                         keep(run);
                         run.clear();
@@ -515,13 +548,6 @@ private:
     void keep(const std::string& run)
     {
         if (run.size() > best_.size()) best_ = run;
-    }
-
-    static char only_byte(const ByteSet& s)
-    {
-        std::size_t k = 0;
-        while (!s.test(k)) ++k;
-        return static_cast<char>(k);
     }
 
     std::string best_;
@@ -554,6 +580,7 @@ std::shared_ptr<const Compiled> compile(const std::string& pattern)
     Compiler compiler(pattern, prog);
     compiler.emit(*tree);
     prog.code.push_back({Op::match});
+    prog.first = first_bytes(prog);
     return std::make_shared<const Compiled>(std::move(prog), RequiredText().longest(*tree));
 }
 
@@ -594,7 +621,18 @@ public:
         std::vector<Thread> current, next;
         new_generation();
         for (std::size_t i = from;; ++i) {
-            if (!found) add(current, 0, i, i);
+            if (!found) {
+                // No thread runs: the next match can only begin at a byte that starts one.
+                if (current.empty() && !prog_.first.all()) {
+                    const std::size_t at = next_start(i);
+                    if (at >= text_.size()) break;
+                    if (at != i) {
+                        i = at;
+                        new_generation();  // the marks belonged to the position left behind
+                    }
+                }
+                add(current, 0, i, i);
+            }
             if (current.empty() && (found || i >= text_.size())) break;
             new_generation();
             for (const Thread& t : current) {
@@ -631,6 +669,17 @@ private:
     }
 
     unsigned char byte(std::size_t i) const { return static_cast<unsigned char>(text_[i]); }
+
+    // The first position from i on whose byte can begin a match, or the text's length.
+    std::size_t next_start(std::size_t i) const
+    {
+        if (prog_.first.count() == 1) {
+            const std::size_t at = text_.find(static_cast<char>(first_of(prog_.first)), i);
+            return at == std::string::npos ? text_.size() : at;
+        }
+        while (i < text_.size() && !prog_.first.test(byte(i))) ++i;
+        return i;
+    }
 
     bool word_before(std::size_t pos) const { return pos > 0 && is_word(byte(pos - 1)); }
     bool word_after(std::size_t pos) const { return pos < text_.size() && is_word(byte(pos)); }

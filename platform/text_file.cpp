@@ -11,22 +11,19 @@ namespace plat {
 std::vector<std::string> split_lines(const std::string& text)
 {
     std::vector<std::string> lines;
-    // At most one line per break and one after the last: a large file's lines are not moved
-    // again and again while the list grows.
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
-                                           std::count(text.begin(), text.end(), '\r')) +
-                  1);
+    // One line per LF and one after the last break: a large file's lines are not moved again
+    // and again while the list grows.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // The next CR and the next LF, each found by a fast search and looked for again once passed.
+    std::size_t cr = text.find('\r');
+    std::size_t lf = text.find('\n');
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text, start, i - start);
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    while (cr != std::string::npos || lf != std::string::npos) {
+        const std::size_t at = std::min(cr, lf);
+        lines.emplace_back(text, start, at - start);
+        start = at + ((at == cr && lf == at + 1) ? 2 : 1);
+        if (cr < start) cr = text.find('\r', start);
+        if (lf < start) lf = text.find('\n', start);
     }
     if (start < text.size()) lines.emplace_back(text, start);
     return lines;
