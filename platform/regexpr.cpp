@@ -572,7 +572,7 @@ struct Compiled {
     }
 };
 
-std::shared_ptr<const Compiled> compile(const std::string& pattern)
+std::unique_ptr<const Compiled> compile(const std::string& pattern)
 {
     Program prog;
     Parser parser(pattern);
@@ -581,25 +581,25 @@ std::shared_ptr<const Compiled> compile(const std::string& pattern)
     compiler.emit(*tree);
     prog.code.push_back({Op::match});
     prog.first = first_bytes(prog);
-    return std::make_shared<const Compiled>(std::move(prog), RequiredText().longest(*tree));
+    return std::make_unique<const Compiled>(std::move(prog), RequiredText().longest(*tree));
 }
 
 // The programs use a handful of patterns, each on every line of a file: they are compiled once
-// and kept, the most recently used first.
-std::shared_ptr<const Compiled> compiled(const std::string& pattern)
+// and kept, the most recently used first. The answer stays valid until the next call.
+const Compiled& compiled(const std::string& pattern)
 {
     constexpr std::size_t kept = 8;
-    thread_local std::vector<std::pair<std::string, std::shared_ptr<const Compiled>>> cache;
+    thread_local std::vector<std::pair<std::string, std::unique_ptr<const Compiled>>> cache;
     for (std::size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].first != pattern) continue;
         std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(i),
                     cache.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-        return cache.front().second;
+        return *cache.front().second;
     }
-    std::shared_ptr<const Compiled> made = compile(pattern);
+    std::unique_ptr<const Compiled> made = compile(pattern);
     if (cache.size() == kept) cache.pop_back();
-    cache.insert(cache.begin(), {pattern, made});
-    return made;
+    cache.insert(cache.begin(), {pattern, std::move(made)});
+    return *cache.front().second;
 }
 
 struct Match {
@@ -736,17 +736,17 @@ private:
 
 bool exec_regexpr(const std::string& pattern, const std::string& text)
 {
-    const std::shared_ptr<const Compiled> c = compiled(pattern);
-    if (!c->may_match(text)) return false;
-    Machine machine(c->prog, text);
+    const Compiled& c = compiled(pattern);
+    if (!c.may_match(text)) return false;
+    Machine machine(c.prog, text);
     return machine.find(0, true).has_value();
 }
 
 std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement)
 {
-    const std::shared_ptr<const Compiled> c = compiled(pattern);
-    if (!c->may_match(text)) return text;
-    Machine machine(c->prog, text);
+    const Compiled& c = compiled(pattern);
+    if (!c.may_match(text)) return text;
+    Machine machine(c.prog, text);
     std::string out;
     std::size_t copied = 0;  // text before this position is in `out`
     std::size_t from = 0;
