@@ -60,5 +60,13 @@ test: test-native test-fuzz check-deliverables test-windows
 demo: build-win64
 	tools/demo/run-demo.sh build/win64 build/demo
 
+# A benchmark, not a test: prints figures beside their floors and never fails on one.
+.PHONY: bench
+bench: build-win64 build-win32
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBRK_TESTS=OFF -DBRK_BENCH=ON >/dev/null
+	cmake --build build/bench --target bench_native -j 8
+	cmake --build --preset win64 --target start_waiter
+	tools/bench/run-bench.sh
+
 clean:
 	rm -rf build

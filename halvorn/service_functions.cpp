@@ -645,7 +645,7 @@ const std::pair<const char*, const std::string*> variable_table[] = {
 
 void replace_in_lines(plat::LineList& text, const std::string& find, const std::string& replace)
 {
-    for (std::string& line : text.lines) line = plat::replace_all(line, find, replace);
+    for (std::string& line : text.lines) plat::replace_all_in_place(line, find, replace);
 }
 
 }  // namespace
@@ -657,7 +657,13 @@ void zk_replace_config_variables()
     for (const std::string& path : config_file_list) {
         if (!files().file_exists(path)) continue;
         plat::LineList text = plat::load_lines(path, config_text_style);
-        for (const auto& [variable, value] : variable_table) replace_in_lines(text, variable, *value);
+        // A line's result does not depend on the other lines, so each line takes the ten passes
+        // in turn while it is at hand (a large file is walked once, not ten times).
+        std::vector<std::pair<std::string, const std::string*>> passes;
+        for (const auto& [variable, value] : variable_table) passes.emplace_back(variable, value);
+        for (std::string& line : text.lines) {
+            for (const auto& [variable, value] : passes) plat::replace_all_in_place(line, variable, *value);
+        }
         plat::save_lines(path, text, config_text_style);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,15 @@ ByteSet spaces()
     ByteSet s;
     for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) s.set(static_cast<unsigned char>(c));
     return s;
+}
+
+// The lowest byte of a set (0 for an empty one).
+std::size_t first_of(const ByteSet& s)
+{
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s.test(k)) return k;
+    }
+    return 0;
 }
 
 enum class Op : std::uint8_t { chars, split, jump, bol, eol, word_boundary, not_word_boundary, match };
@@ -368,14 +378,6 @@ private:
         return -1;
     }
 
-    static std::size_t first_of(const ByteSet& s)
-    {
-        for (std::size_t k = 0; k < s.size(); ++k) {
-            if (s.test(k)) return k;
-        }
-        return 0;
-    }
-
     const std::string& p_;
     std::size_t at_ = 0;
 };
@@ -389,6 +391,8 @@ struct Inst {
 struct Program {
     std::vector<Inst> code;
     std::vector<ByteSet> sets;
+    ByteSet first;  // the bytes a match can begin with; every byte when a match may be empty or
+                    // begins with an assertion
 };
 
 class Compiler {
@@ -471,7 +475,104 @@ private:
     Program& prog_;
 };
 
-Program compile(const std::string& pattern)
+// The bytes the instructions reachable from the start without taking a character wait for.
+ByteSet first_bytes(const Program& prog)
+{
+    ByteSet first;
+    std::vector<bool> seen(prog.code.size(), false);
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        if (seen[static_cast<std::size_t>(at)]) continue;
+        seen[static_cast<std::size_t>(at)] = true;
+        const Inst& inst = prog.code[static_cast<std::size_t>(at)];
+        switch (inst.op) {
+            case Op::chars:
+                first |= prog.sets[static_cast<std::size_t>(inst.x)];
+                break;
+            case Op::jump:
+                stack.push_back(inst.x);
+                break;
+            case Op::split:
+                stack.push_back(inst.x);
+                stack.push_back(inst.y);
+                break;
+            default:  // a match or an assertion: no byte can be ruled out
+                return ByteSet().set();
+        }
+    }
+    return first;
+}
+
+// The longest run of single characters that every match holds, one after the other: a text
+// without it cannot match, and that is found far faster than by the machine.
+class RequiredText {
+public:
+    std::string longest(const Node& n)
+    {
+        visit(n);
+        return best_;
+    }
+
+private:
+    void visit(const Node& n)
+    {
+        switch (n.kind) {
+            case Node::chars:
+                if (n.set.count() == 1) keep(std::string(1, static_cast<char>(first_of(n.set))));
+                break;
+            case Node::concat: {
+                std::string run;
+                for (const auto& k : n.kids) {
+                    if (k->kind == Node::chars && k->set.count() == 1) {
+                        run += static_cast<char>(first_of(k->set));
+                    } else if (k->kind != Node::assertion) {  // an assertion takes no character
+                        keep(run);
+                        run.clear();
+                        visit(*k);
+                    }
+                }
+                keep(run);
+                break;
+            }
+            case Node::repeat:
+                if (n.min > 0) visit(*n.kids.front());
+                break;
+            case Node::alternation:  // no branch is sure to be taken
+            case Node::assertion:
+                break;
+        }
+    }
+
+    void keep(const std::string& run)
+    {
+        if (run.size() > best_.size()) best_ = run;
+    }
+
+    std::string best_;
+};
+
+// A pattern ready for use: its program and the text every match holds.
+struct Compiled {
+    Program prog;
+    std::string required;
+    std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher;
+
+    Compiled(Program p, std::string r)
+        : prog(std::move(p)), required(std::move(r)), searcher(required.begin(), required.end())
+    {
+    }
+    Compiled(const Compiled&) = delete;  // the searcher points into `required`
+    Compiled& operator=(const Compiled&) = delete;
+
+    bool may_match(const std::string& text) const
+    {
+        return required.empty() || std::search(text.begin(), text.end(), searcher) != text.end();
+    }
+};
+
+std::unique_ptr<const Compiled> compile(const std::string& pattern)
 {
     Program prog;
     Parser parser(pattern);
@@ -479,7 +580,26 @@ Program compile(const std::string& pattern)
     Compiler compiler(pattern, prog);
     compiler.emit(*tree);
     prog.code.push_back({Op::match});
-    return prog;
+    prog.first = first_bytes(prog);
+    return std::make_unique<const Compiled>(std::move(prog), RequiredText().longest(*tree));
+}
+
+// The programs use a handful of patterns, each on every line of a file: they are compiled once
+// and kept, the most recently used first. The answer stays valid until the next call.
+const Compiled& compiled(const std::string& pattern)
+{
+    constexpr std::size_t kept = 8;
+    thread_local std::vector<std::pair<std::string, std::unique_ptr<const Compiled>>> cache;
+    for (std::size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].first != pattern) continue;
+        std::rotate(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(i),
+                    cache.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return *cache.front().second;
+    }
+    std::unique_ptr<const Compiled> made = compile(pattern);
+    if (cache.size() == kept) cache.pop_back();
+    cache.insert(cache.begin(), {pattern, std::move(made)});
+    return *cache.front().second;
 }
 
 struct Match {
@@ -501,7 +621,18 @@ public:
         std::vector<Thread> current, next;
         new_generation();
         for (std::size_t i = from;; ++i) {
-            if (!found) add(current, 0, i, i);
+            if (!found) {
+                // No thread runs: the next match can only begin at a byte that starts one.
+                if (current.empty() && !prog_.first.all()) {
+                    const std::size_t at = next_start(i);
+                    if (at >= text_.size()) break;
+                    if (at != i) {
+                        i = at;
+                        new_generation();  // the marks belonged to the position left behind
+                    }
+                }
+                add(current, 0, i, i);
+            }
             if (current.empty() && (found || i >= text_.size())) break;
             new_generation();
             for (const Thread& t : current) {
@@ -538,6 +669,17 @@ private:
     }
 
     unsigned char byte(std::size_t i) const { return static_cast<unsigned char>(text_[i]); }
+
+    // The first position from i on whose byte can begin a match, or the text's length.
+    std::size_t next_start(std::size_t i) const
+    {
+        if (prog_.first.count() == 1) {
+            const std::size_t at = text_.find(static_cast<char>(first_of(prog_.first)), i);
+            return at == std::string::npos ? text_.size() : at;
+        }
+        while (i < text_.size() && !prog_.first.test(byte(i))) ++i;
+        return i;
+    }
 
     bool word_before(std::size_t pos) const { return pos > 0 && is_word(byte(pos - 1)); }
     bool word_after(std::size_t pos) const { return pos < text_.size() && is_word(byte(pos)); }
@@ -594,15 +736,17 @@ private:
 
 bool exec_regexpr(const std::string& pattern, const std::string& text)
 {
-    const Program prog = compile(pattern);
-    Machine machine(prog, text);
+    const Compiled& c = compiled(pattern);
+    if (!c.may_match(text)) return false;
+    Machine machine(c.prog, text);
     return machine.find(0, true).has_value();
 }
 
 std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement)
 {
-    const Program prog = compile(pattern);
-    Machine machine(prog, text);
+    const Compiled& c = compiled(pattern);
+    if (!c.may_match(text)) return text;
+    Machine machine(c.prog, text);
     std::string out;
     std::size_t copied = 0;  // text before this position is in `out`
     std::size_t from = 0;

@@ -8,7 +8,9 @@
 // A pattern matches anywhere in the text; the leftmost match wins, and among the matches that
 // begin there the one a backtracking engine would find first (greedy quantifiers as long as the
 // rest still matches). A search takes time in proportion to the length of the text times the
-// size of the pattern, without recursion on the text.
+// size of the pattern, without recursion on the text. The last few patterns used are kept
+// compiled, so a pattern tried on every line of a file is compiled once; a line that lacks a
+// stretch of plain characters the pattern needs is turned away without running the pattern.
 #pragma once
 
 #include <string>

@@ -5,13 +5,15 @@ namespace plat {
 namespace {
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Every occurrence from `first`, the first occurrence of `from` in the text (or npos).
 template <class Find>
-std::string replace_each(const std::string& text, const std::string& from, const std::string& to, Find find)
+std::string replace_from(const std::string& text, const std::string& from, const std::string& to, Find find,
+                         std::size_t first)
 {
-    if (from.empty()) return text;
     std::string out;
+    out.reserve(text.size());
     std::size_t start = 0;
-    for (std::size_t at = find(text, from, start); at != std::string::npos; at = find(text, from, start)) {
+    for (std::size_t at = first; at != std::string::npos; at = find(text, from, start)) {
         out.append(text, start, at - start);
         out += to;
         start = at + from.size();
@@ -19,21 +21,36 @@ std::string replace_each(const std::string& text, const std::string& from, const
     out.append(text, start, std::string::npos);
     return out;
 }
+
+std::size_t find_exact(const std::string& text, const std::string& from, std::size_t start)
+{
+    return text.find(from, start);
+}
 }  // namespace
 
 std::string replace_all(const std::string& text, const std::string& from, const std::string& to)
 {
-    return replace_each(text, from, to,
-                        [](const std::string& t, const std::string& f, std::size_t s) { return t.find(f, s); });
+    if (from.empty()) return text;
+    return replace_from(text, from, to, find_exact, text.find(from));
+}
+
+void replace_all_in_place(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return;
+    const std::size_t first = text.find(from);
+    if (first == std::string::npos) return;
+    text = replace_from(text, from, to, find_exact, first);
 }
 
 std::string replace_all_ci(const std::string& text, const std::string& from, const std::string& to)
 {
+    if (from.empty()) return text;
     const std::string lower_text = lower_ascii(text);
     const std::string lower_from = lower_ascii(from);
-    return replace_each(text, from, to, [&](const std::string&, const std::string&, std::size_t s) {
+    const auto find = [&](const std::string&, const std::string&, std::size_t s) {
         return lower_text.find(lower_from, s);
-    });
+    };
+    return replace_from(text, from, to, find, find(text, from, 0));
 }
 
 std::size_t pos(const std::string& needle, const std::string& text)

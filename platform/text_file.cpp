@@ -1,5 +1,7 @@
 #include "text_file.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "ports.h"
 #include "unicode.h"
@@ -9,19 +11,21 @@ namespace plat {
 std::vector<std::string> split_lines(const std::string& text)
 {
     std::vector<std::string> lines;
+    // One line per LF and one after the last break: a large file's lines are not moved again
+    // and again while the list grows.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // The next CR and the next LF, each found by a fast search and looked for again once passed.
+    std::size_t cr = text.find('\r');
+    std::size_t lf = text.find('\n');
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    while (cr != std::string::npos || lf != std::string::npos) {
+        const std::size_t at = std::min(cr, lf);
+        lines.emplace_back(text, start, at - start);
+        start = at + ((at == cr && lf == at + 1) ? 2 : 1);
+        if (cr < start) cr = text.find('\r', start);
+        if (lf < start) lf = text.find('\n', start);
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) lines.emplace_back(text, start);
     return lines;
 }
 
@@ -52,7 +56,10 @@ LineList parse_text(const std::string& bytes, const TextStyle& style)
 
 std::string render_text(const LineList& list)
 {
+    std::size_t size = 0;
+    for (const std::string& line : list.lines) size += line.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const std::string& line : list.lines) {
         text += line;
         text += "\r\n";

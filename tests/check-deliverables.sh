@@ -3,8 +3,9 @@
 #   tests/check-deliverables.sh HALVORN_EXE LARKSPIRE_X86_EXE
 # Halvorn.exe: PE32+ x86-64, GUI subsystem, manifest asking for requireAdministrator.
 # Larkspire.exe (the i686 build): PE32 i386, GUI subsystem, manifest asking for asInvoker.
-# Both: only Windows' own DLLs imported (a portable stack carries no runtime DLLs), and the
-# version strings the programs are released with. Prints PASS/FAIL per check; exit 1 on any FAIL.
+# Both: only Windows' own DLLs imported (a portable stack carries no runtime DLLs), none of those
+# that only some work needs, no debugging data, and the version strings the programs are released
+# with. Prints PASS/FAIL per check; exit 1 on any FAIL.
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 HALVORN_EXE LARKSPIRE_X86_EXE" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +23,10 @@ system_dlls="advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll iphlpap
 msvcrt.dll ole32.dll oleaut32.dll psapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll
 windowscodecs.dll ws2_32.dll"
 
+# System DLLs that only some of the programs' work needs (the port check, a password change):
+# the programs look them up at that moment.
+late_dlls="bcrypt.dll iphlpapi.dll ole32.dll oleaut32.dll windowscodecs.dll ws2_32.dll"
+
 check_program() {  # check_program NAME EXE OBJDUMP FORMAT MAGIC LEVEL
   local name=$1 exe=$2 objdump=$3 format=$4 magic=$5 level=$6
   echo "== $name: $exe"
@@ -37,6 +42,14 @@ check_program() {  # check_program NAME EXE OBJDUMP FORMAT MAGIC LEVEL
     grep -qiw -- "$dll" <<<"$system_dlls" || foreign="$foreign $dll"
   done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
   if [ -z "$foreign" ]; then pass "$name imports only Windows system DLLs"; else fail "$name imports only Windows system DLLs" "also$foreign"; fi
+
+  # What only some of the work needs is loaded there, not at every start.
+  local late=""
+  while read -r dll; do
+    grep -qiw -- "$dll" <<<"$late_dlls" && late="$late $dll"
+  done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+  if [ -z "$late" ]; then pass "$name loads no socket, IP helper, digest or COM DLL at start"; else fail "$name loads no socket, IP helper, digest or COM DLL at start" "imports$late"; fi
+  check "$name ships without debugging data" bash -c '! "$1" -h "$2" | grep -q " \.debug_"' _ "$objdump" "$exe"
 
   local manifest
   manifest=$(python3 "$here/pe_resources.py" manifest "$exe" 2>&1) || { fail "$name has a manifest" "$manifest"; return; }

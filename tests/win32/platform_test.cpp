@@ -6,6 +6,7 @@
 
 #include "fixed_buffer.h"
 #include "handles.h"
+#include "system_library.h"
 #include "test_support.h"
 #include "wide_string.h"
 #include "win32_platform.h"
@@ -127,6 +128,20 @@ TEST(InstallPortsTest, InstallsEveryPortAndLoadsNoLibraryFromTheProgramsFolder)
     EXPECT_TRUE(by_path.valid());
     const win32::unique_hmodule system_dll(::LoadLibraryW(L"version.dll"));
     EXPECT_TRUE(system_dll.valid());
+}
+
+// The DLLs that only some work needs are looked up at that moment, in the system folder alone.
+TEST(SystemLibraryTest, FindsSystemFunctionsAndNothingBesideTheProgram)
+{
+    ASSERT_TRUE(w32test::exists(w32test::helper_program("w32_planted.dll")));
+    DWORD(WINAPI * found)(LPCWSTR, LPDWORD) = nullptr;  // GetFileVersionInfoSizeW
+    EXPECT_TRUE(win32::find_system_function(found, L"version.dll", "GetFileVersionInfoSizeW"));
+    EXPECT_NE(found, nullptr);
+
+    int (*planted)() = nullptr;
+    EXPECT_FALSE(win32::find_system_function(planted, L"w32_planted.dll", "w32_planted_marker"));
+    EXPECT_EQ(planted, nullptr);
+    EXPECT_FALSE(win32::find_system_function(found, L"version.dll", "NoSuchFunction"));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ ControlWindow::ControlWindow(FormWindow& form, plat::Control& control, HWND pare
         case ControlKind::image:
             if (def.image && *def.image) {
                 try {
-                    picture_ = load_png_resource(to_wide(def.image).c_str(), ::GetSysColor(COLOR_BTNFACE));
+                    picture_ = load_picture_resource(to_wide(def.image).c_str(), ::GetSysColor(COLOR_BTNFACE));
                 } catch (const std::exception& e) {
                     // The window still works without its picture; the person is told why.
                     if (plat::has_application()) plat::application().handle_exception(e);

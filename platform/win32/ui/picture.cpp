@@ -1,13 +1,8 @@
 #include "picture.h"
 
-#include <wincodec.h>
-
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "com_ptr.h"
 #include "errors.h"
 #include "system_error.h"
 #include "wide_string.h"
@@ -16,80 +11,76 @@ namespace win32::ui {
 
 namespace {
 
-[[noreturn]] void fail(const std::wstring& name, const char* step, HRESULT hr)
+[[noreturn]] void fail(const std::wstring& name, const char* step, const std::string& reason)
 {
-    std::string reason = system_message(static_cast<DWORD>(hr));
-    if (reason.empty()) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
-        reason = code;
-    }
     throw plat::Exception("Cannot load picture " + to_utf8(name) + " (" + step + "): " + reason);
 }
 
-void check(HRESULT hr, const std::wstring& name, const char* step)
+[[noreturn]] void fail_with_last_error(const std::wstring& name, const char* step)
 {
-    if (FAILED(hr)) fail(name, step, hr);
+    const DWORD code = ::GetLastError();
+    std::string reason = system_message(code);
+    if (reason.empty()) reason = "error " + std::to_string(code);
+    fail(name, step, reason);
 }
 
 }  // namespace
 
-Picture load_png_resource(const wchar_t* name, COLORREF background)
+Picture load_picture_resource(const wchar_t* name, COLORREF background)
 {
     const std::wstring what = name;
     HMODULE module = ::GetModuleHandleW(nullptr);
-    HRSRC info = ::FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!info) fail(what, "find", HRESULT_FROM_WIN32(::GetLastError()));
+    HRSRC info = ::FindResourceW(module, name, MAKEINTRESOURCEW(2) /* RT_BITMAP */);
+    if (!info) fail_with_last_error(what, "find");
     HGLOBAL loaded = ::LoadResource(module, info);
     const DWORD size = ::SizeofResource(module, info);
-    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) fail(what, "load", HRESULT_FROM_WIN32(::GetLastError()));
+    const auto* bytes = static_cast<const BYTE*>(loaded ? ::LockResource(loaded) : nullptr);
+    if (!bytes || size == 0) fail_with_last_error(what, "load");
 
-    com_ptr<IWICImagingFactory> factory;
-    check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                             reinterpret_cast<void**>(factory.put())),
-          what, "imaging factory");
-    com_ptr<IWICStream> stream;
-    check(factory->CreateStream(stream.put()), what, "stream");
-    check(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size), what, "stream");
-    com_ptr<IWICBitmapDecoder> decoder;
-    check(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put()), what,
-          "decoder");
-    com_ptr<IWICBitmapFrameDecode> frame;
-    check(decoder->GetFrame(0, frame.put()), what, "frame");
-    com_ptr<IWICFormatConverter> converter;
-    check(factory->CreateFormatConverter(converter.put()), what, "converter");
-    check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                WICBitmapPaletteTypeCustom),
-          what, "conversion");
-    UINT width = 0, height = 0;
-    check(converter->GetSize(&width, &height), what, "size");
-    const UINT stride = width * 4;
-    std::vector<BYTE> pixels(static_cast<size_t>(stride) * height);
-    check(converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data()), what, "pixels");
-
-    // Premultiplied alpha: result = colour + background * (1 - alpha).
-    const int bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        const int inverse = 255 - pixels[i + 3];
-        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<BYTE>(pixels[i + c] + (bg[c] * inverse + 127) / 255);
-        pixels[i + 3] = 255;
+    BITMAPINFOHEADER header;
+    if (size < sizeof header) fail(what, "format", "no bitmap header");
+    std::memcpy(&header, bytes, sizeof header);
+    if (header.biSize < sizeof header || header.biBitCount != 32 || header.biCompression != BI_RGB ||
+        header.biWidth <= 0 || header.biHeight == 0 || header.biWidth > 4096 || header.biHeight > 4096 ||
+        header.biHeight < -4096) {
+        fail(what, "format", "not a 32-bit uncompressed bitmap");
     }
+    const int width = header.biWidth;
+    const bool bottom_up = header.biHeight > 0;
+    const int height = bottom_up ? header.biHeight : -header.biHeight;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    if (size - header.biSize < stride * static_cast<size_t>(height)) fail(what, "format", "pixels missing");
+    const BYTE* pixels = bytes + header.biSize;
 
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = static_cast<LONG>(width);
-    bmi.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down, like WIC's rows
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;  // top-down
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     Picture picture;
     picture.bitmap.reset(::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!picture.bitmap || !bits) fail(what, "bitmap", HRESULT_FROM_WIN32(::GetLastError()));
-    std::memcpy(bits, pixels.data(), pixels.size());
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
+    if (!picture.bitmap || !bits) fail_with_last_error(what, "bitmap");
+
+    // Premultiplied alpha: result = colour + background * (1 - alpha).
+    const int bg[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    auto* out = static_cast<BYTE*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const BYTE* in = pixels + stride * static_cast<size_t>(bottom_up ? height - 1 - y : y);
+        BYTE* row = out + stride * static_cast<size_t>(y);
+        for (size_t i = 0; i < stride; i += 4) {
+            const int inverse = 255 - in[i + 3];
+            for (int c = 0; c < 3; ++c) {
+                const int blended = in[i + c] + (bg[c] * inverse + 127) / 255;
+                row[i + c] = static_cast<BYTE>(blended > 255 ? 255 : blended);  // a colour above its alpha
+            }
+            row[i + 3] = 255;
+        }
+    }
+    picture.width = width;
+    picture.height = height;
     return picture;
 }
 

@@ -1,5 +1,5 @@
-// A PNG picture from the program's resources, decoded with WIC and blended over a background
-// colour once, ready to be drawn.
+// A picture from the program's resources, blended over a background colour once, ready to be
+// drawn.
 #pragma once
 
 #include <windows.h>
@@ -14,9 +14,9 @@ struct Picture {
     int height = 0;
 };
 
-// Decodes the RCDATA resource `name` of the program (a PNG with alpha) and blends it over
-// `background`. Raises plat::Exception when the resource is missing or cannot be decoded.
-// COM must be initialised on the calling thread.
-Picture load_png_resource(const wchar_t* name, COLORREF background);
+// Blends the BITMAP resource `name` of the program (32 bits, BI_RGB, its colours premultiplied
+// by its alpha; the build makes it from a PNG) over `background`. Raises plat::Exception when
+// the resource is missing or of another form. GDI alone: nothing is decoded.
+Picture load_picture_resource(const wchar_t* name, COLORREF background);
 
 }  // namespace win32::ui

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include <memory>
 #include <vector>
@@ -28,15 +27,11 @@ public:
     {
         // Owned forms (the About box) before the main form that owns them.
         while (!forms_.empty()) forms_.pop_back();
-        if (com_initialized_) ::CoUninitialize();
     }
 
     void initialize(plat::Application& app) override
     {
         app_ = &app;
-        // WIC, which decodes the pictures, is a COM library.
-        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        com_initialized_ = SUCCEEDED(hr);
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
         if (!::InitCommonControlsEx(&icc)) throw_os_error(::GetLastError());
 
@@ -198,7 +193,6 @@ private:
     plat::Application* app_ = nullptr;
     ui::UiContext context_;
     unique_hicon big_icon_, small_icon_;
-    bool com_initialized_ = false;
     bool quit_ = false;
     std::vector<std::unique_ptr<FormWindow>> forms_;
 };

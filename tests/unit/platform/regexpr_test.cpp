@@ -131,6 +131,34 @@ TEST(RegExpr, SyntaxOfClassesAndQuantifiers)
     expect_matches(cases);
 }
 
+// A text is turned away early when it lacks a stretch of plain characters that every match
+// holds; characters that a repetition or an alternative may leave out belong to no such stretch.
+TEST(RegExpr, OptionalPartsAreNotRequiredOfTheText)
+{
+    const MatchCase cases[] = {
+        {"ab*c", "ac", true},          {"ab*c", "abbc", true},       {"ab+c", "abbc", true},
+        {"ab+c", "ac", false},         {"a\\d?c", "a1c", true},      {"(ab)*c", "c", true},
+        {"(?:ab)?c", "xc", true},      {"ab|cd", "cd", true},        {"a(bc|de)f", "adef", true},
+        {"x{0}y", "y", true},          {"(abc){2}", "abcabc", true}, {"(abc){2}", "abc", false},
+        {"ab\\Bc", "abc", true},       {"y\\b f", "Key file", true}, {"y\\b f", "Keyfile", false},
+    };
+    expect_matches(cases);
+    EXPECT_EQ(plat::replace_regexpr("ab*c", "ac abbc", "-"), "- -");
+    EXPECT_EQ(plat::replace_regexpr("Moorvale", "no such folder", "-"), "no such folder");
+}
+
+// Patterns are kept compiled; many of them in turn must each keep its own meaning.
+TEST(RegExpr, ManyPatternsInTurnKeepTheirOwnMeaning)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 12; ++n) {
+            const std::string pattern = "^a{" + std::to_string(n) + "}$";
+            EXPECT_TRUE(plat::exec_regexpr(pattern, std::string(static_cast<std::size_t>(n), 'a'))) << pattern;
+            EXPECT_FALSE(plat::exec_regexpr(pattern, std::string(static_cast<std::size_t>(n) + 1, 'a'))) << pattern;
+        }
+    }
+}
+
 TEST(RegExpr, InvalidPatternRaisesERegExprNamingIt)
 {
     const char* const cases[] = {"(",     "a)",     "[a",  "*a",  "a**",     "a{2}{3}", "\\",
