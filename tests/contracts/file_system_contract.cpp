@@ -88,7 +88,7 @@ TEST_P(FileSystemContract, WritesAndReadsEveryByte)
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 256);
     const std::string path = in("data.bin");
     for (const std::string& bytes :
-         {std::string(), std::string("line\r\nlone cr\rlone lf\n"), std::string("nul\0and\xff\xfe high", 16), large}) {
+         {std::string(), std::string("line\r\nlone cr\rlone lf\n"), std::string("nul\0and\xff\xfe high", 14), large}) {
         SCOPED_TRACE(bytes.size());
         fs().write_file(path, bytes);
         EXPECT_EQ(env().file_bytes(path), bytes);
