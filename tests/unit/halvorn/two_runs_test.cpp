@@ -1,7 +1,8 @@
 // The configuration files across two runs: the first run fails part way (a full disk, a kill, a
 // locked file, a setting that makes two files share a back-up, a back-up folder that could not be
-// removed and a file edited afterwards), the program is started again, and Install then Uninstall are pressed. Every
-// configuration file must end as it was, or the program must refuse and change nothing.
+// removed and a file edited afterwards), the program is started again, and Install then Uninstall
+// are pressed. Every configuration file must end as it was, or the program must refuse and change
+// nothing.
 #include "halvorn_fixture.h"
 
 namespace halvorn_test {
