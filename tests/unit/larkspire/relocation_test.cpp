@@ -44,7 +44,7 @@ TEST_F(LarkspireRelocation, ShippedConfigurationFollowsTheTree)
         kItemIndent + "<Item name=\"SSL Certificate file\" type=\"string\">" + kPortable + "\\certificate.crt</Item>";
     expected[10] = kHomeIndent + "<Permission Dir=\"D:\\Moorvale\\www\">";
     EXPECT_EQ(file(kXml), crlf(expected));
-    EXPECT_EQ(saves(kXml), 3) << "home folder, SSL items, permission folders";
+    EXPECT_EQ(saves(kXml), 1) << "the home folder, SSL items and permission folders are saved together";
     EXPECT_TRUE(mu::user_found);
 }
 
@@ -78,6 +78,9 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                                    "<Permission Dir=\"E:\\other\\www\">",
                                    "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
                                    "",
+                                   "<Permission Dir=\"Moorvale\\x\">",
+                                   "<Moorvale Permission Dir=\"C:\\x\">",
+                                   "<Permission Dir=\"C:\\Moorvale\\a\" Alt=\"E:\\Moorvale\\b\">",
                                });
     mu::zk_fz_init();
     EXPECT_EQ(lines(), (std::vector<std::string>{
@@ -87,6 +90,9 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                            "<Permission Dir=\"E:\\other\\www\">",
                            "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
                            "",
+                           "<Permission Dir=\"D:\\web\\Moorvale\\x\">",
+                           "<Moorvale Permission Dir=\"C:\\x\">",  // no Moorvale after the first quote
+                           "<Permission Dir=\"D:\\web\\Moorvale\\b\">",    // from the first quote to the last Moorvale
                        }));
 }
 
@@ -275,7 +281,7 @@ TEST_F(LarkspireRelocation, AccountLineWithoutPermissionLineAfterIt)
 {
     place(kRoot, {"<Permission Dir=\"C:\\Moorvale\\www\">", "zk_user", "<Item/>"});
     mu::zk_fz_init();
-    EXPECT_EQ(saves(xml_path()), 2);
+    EXPECT_EQ(saves(xml_path()), 1) << "the SSL items and permission folders";
     EXPECT_EQ(lines()[0], "<Permission Dir=\"D:\\Moorvale\\www\">");
 }
 
