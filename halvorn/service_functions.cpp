@@ -1,7 +1,6 @@
 #include "service_functions.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -663,7 +662,6 @@ public:
         changed.assign(line);
         find_markers(changed);
         for (const auto& [find, value] : passes_) {
-            if (find.size() > marker_.size() && !after_marker_[static_cast<unsigned char>(find[marker_.size()])]) continue;
             // Left to right, an occurrence overlapping the one before it is not one.
             std::size_t copied = 0;
             bool found = false;
@@ -687,19 +685,14 @@ private:
     void find_markers(const std::string& text)
     {
         at_.clear();
-        after_marker_.reset();
         for (std::size_t at = text.find(marker_); at != std::string::npos; at = text.find(marker_, at + 1)) {
             at_.push_back(at);
-            const std::size_t after = at + marker_.size();
-            if (after < text.size()) after_marker_[static_cast<unsigned char>(text[after])] = true;
         }
     }
 
     std::string marker_;
     std::vector<std::pair<std::string, std::string>> passes_;
     std::vector<std::size_t> at_;  // where the marker stands in the line as it now is
-    std::bitset<256> after_marker_;  // the bytes that follow it there: a text whose next byte is
-                                     // not among them is not in the line
     std::string scratch_;
 };
 

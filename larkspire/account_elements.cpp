@@ -19,8 +19,7 @@ bool opens_account(std::string_view line, std::size_t at)
 }
 
 template <typename Accept>
-std::optional<Place> find_from(const plat::TextLines& lines, Place from, std::string_view text,
-                               Accept accept)
+std::optional<Place> find_from(const plat::TextLines& lines, Place from, std::string_view text, Accept accept)
 {
     for (std::size_t i = from.line; i < lines.size(); ++i) {
         for (std::size_t at = lines[i].find(text, i == from.line ? from.column : 0); at != std::string_view::npos;

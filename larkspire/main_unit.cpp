@@ -570,11 +570,10 @@ void zk_fz_save_changes()
     if (account_blocks) {
         save_block(name, account_name, old_account_name, "Account_Name",
                    [&](plat::TextLines& lines) { return rename_account(lines, name); });
-        save_block(password, account_password, old_account_password, "Account_password",
-                   [&](plat::TextLines& lines) {
-                       return replace_in_first_line(lines, account_scope(lines, old_account_name),
-                                                    digest(old_account_password), digest(password));
-                   });
+        save_block(password, account_password, old_account_password, "Account_password", [&](plat::TextLines& lines) {
+            return replace_in_first_line(lines, account_scope(lines, old_account_name), digest(old_account_password),
+                                         digest(password));
+        });
     }
     save_block(port, ftp_port, old_ftp_port, "FTP_port", [&](plat::TextLines& lines) {
         return replace_in_first_line(lines, {true, std::nullopt}, port_item(old_ftp_port), port_item(port));

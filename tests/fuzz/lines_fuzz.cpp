@@ -140,10 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // and with some changed.
         const auto same = [](std::string_view, std::string&) { return false; };
         CHECK(plat::rewrite_text(bytes, style, "x", same) == saved);
-        CHECK(plat::rewrite_text(bytes, style, "", [](std::string_view, std::string&) -> bool { std::abort(); }) == saved);
+        CHECK(plat::rewrite_text(bytes, style, "", [](std::string_view, std::string&) -> bool { std::abort(); }) ==
+              saved);
         for (const std::string marker : {"x", "${"}) {
             const auto edit = [&](std::string_view line) {
-                return line.find(marker) == std::string_view::npos ? std::string(line) : std::string(line) + "\xC3\xA9\r";
+                return line.find(marker) == std::string_view::npos ? std::string(line)
+                                                                   : std::string(line) + "\xC3\xA9\r";
             };
             plat::LineList changed = first;
             for (std::string& line : changed.lines) line = edit(line);

@@ -83,6 +83,8 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                                    "<Permission Dir=\"C:\\Moorvale\\a\" Alt=\"E:\\Moorvale\\b\">",
                                });
     mu::zk_fz_init();
+    // The last line but one has no Moorvale after its first quote; in the last the stretch runs
+    // from the first quote to the last Moorvale, across the quotes between.
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "<Permission Dir=\"D:\\web\\Moorvale\\www\\site\">",
                            "<Permission Dir=\"D:\\web\\Moorvale\\www\\x\" >",
@@ -91,8 +93,8 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                            "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
                            "",
                            "<Permission Dir=\"D:\\web\\Moorvale\\x\">",
-                           "<Moorvale Permission Dir=\"C:\\x\">",  // no Moorvale after the first quote
-                           "<Permission Dir=\"D:\\web\\Moorvale\\b\">",    // from the first quote to the last Moorvale
+                           "<Moorvale Permission Dir=\"C:\\x\">",
+                           "<Permission Dir=\"D:\\web\\Moorvale\\b\">",
                        }));
 }
 
