@@ -643,37 +643,80 @@ const std::pair<const char*, const std::string*> variable_table[] = {
     {"${ZK_ROOTF_SSL}", &zk_rootf_ssl},
 };
 
-void replace_in_lines(plat::LineList& text, const std::string& find, const std::string& replace)
-{
-    for (std::string& line : text.lines) plat::replace_all_in_place(line, find, replace);
-}
+// Replaces in a line every occurrence of each text by its value, one text after the other: a
+// value that holds a later text is replaced again by that later pass, one that holds an earlier
+// text stays as written. Every text begins with `marker`, so only the places where the marker
+// stands are compared; a line without it has nothing to replace.
+class LinePasses {
+public:
+    LinePasses(std::string marker, std::vector<std::pair<std::string, std::string>> passes)
+        : marker_(std::move(marker)), passes_(std::move(passes))
+    {
+    }
+
+    const std::string& marker() const { return marker_; }
+
+    // The line's new text, in `changed`.
+    bool operator()(std::string_view line, std::string& changed)
+    {
+        changed.assign(line);
+        find_markers(changed);
+        for (const auto& [find, value] : passes_) {
+            // Left to right, an occurrence overlapping the one before it is not one.
+            std::size_t copied = 0;
+            bool found = false;
+            scratch_.clear();
+            for (const std::size_t at : at_) {
+                if (at < copied || changed.compare(at, find.size(), find) != 0) continue;
+                scratch_.append(changed, copied, at - copied);
+                scratch_ += value;
+                copied = at + find.size();
+                found = true;
+            }
+            if (!found) continue;
+            scratch_.append(changed, copied);
+            changed.swap(scratch_);
+            find_markers(changed);
+        }
+        return true;
+    }
+
+private:
+    void find_markers(const std::string& text)
+    {
+        at_.clear();
+        for (std::size_t at = text.find(marker_); at != std::string::npos; at = text.find(marker_, at + 1)) {
+            at_.push_back(at);
+        }
+    }
+
+    std::string marker_;
+    std::vector<std::pair<std::string, std::string>> passes_;
+    std::vector<std::size_t> at_;  // where the marker stands in the line as it now is
+    std::string scratch_;
+};
 
 }  // namespace
 
 void zk_replace_config_variables()
 {
     // The ten passes of a file are done on its text in memory and the file is replaced once, so
-    // that a failure never leaves a file with only some of its variables replaced.
+    // that a failure never leaves a file with only some of its variables replaced. A line's
+    // result does not depend on the other lines, so each line takes the ten passes in turn while
+    // it is at hand, and the file is walked once. Every variable begins with "${".
+    std::vector<std::pair<std::string, std::string>> variables;
+    for (const auto& [variable, value] : variable_table) variables.emplace_back(variable, *value);
+    LinePasses passes("${", std::move(variables));
     for (const std::string& path : config_file_list) {
-        if (!files().file_exists(path)) continue;
-        plat::LineList text = plat::load_lines(path, config_text_style);
-        // A line's result does not depend on the other lines, so each line takes the ten passes
-        // in turn while it is at hand (a large file is walked once, not ten times).
-        std::vector<std::pair<std::string, const std::string*>> passes;
-        for (const auto& [variable, value] : variable_table) passes.emplace_back(variable, value);
-        for (std::string& line : text.lines) {
-            for (const auto& [variable, value] : passes) plat::replace_all_in_place(line, variable, *value);
-        }
-        plat::save_lines(path, text, config_text_style);
+        if (files().file_exists(path)) plat::rewrite_lines(path, config_text_style, passes.marker(), std::ref(passes));
     }
 }
 
 void zk_replace_in_file(const std::string& path, const std::string& find, const std::string& replace)
 {
     if (!files().file_exists(path)) return;
-    plat::LineList text = plat::load_lines(path, config_text_style);
-    replace_in_lines(text, find, replace);
-    plat::save_lines(path, text, config_text_style);
+    LinePasses pass(find, {{find, replace}});
+    plat::rewrite_lines(path, config_text_style, pass.marker(), std::ref(pass));
 }
 
 bool zk_restore_config_files()

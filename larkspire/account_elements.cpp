@@ -11,7 +11,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 
 // "<User" at that column opens an account's tag, and is not the start of a longer name such as
 // "<Users>".
-bool opens_account(const std::string& line, std::size_t at)
+bool opens_account(std::string_view line, std::size_t at)
 {
     if (line.compare(at, opening.size(), opening) != 0) return false;
     const std::size_t after = at + opening.size();
@@ -19,11 +19,10 @@ bool opens_account(const std::string& line, std::size_t at)
 }
 
 template <typename Accept>
-std::optional<Place> find_from(const std::vector<std::string>& lines, Place from, const std::string& text,
-                               Accept accept)
+std::optional<Place> find_from(const plat::TextLines& lines, Place from, std::string_view text, Accept accept)
 {
     for (std::size_t i = from.line; i < lines.size(); ++i) {
-        for (std::size_t at = lines[i].find(text, i == from.line ? from.column : 0); at != std::string::npos;
+        for (std::size_t at = lines[i].find(text, i == from.line ? from.column : 0); at != std::string_view::npos;
              at = lines[i].find(text, at + 1)) {
             if (accept(lines[i], at)) return Place{i, at};
         }
@@ -31,21 +30,21 @@ std::optional<Place> find_from(const std::vector<std::string>& lines, Place from
     return std::nullopt;
 }
 
-std::optional<Place> find_opening(const std::vector<std::string>& lines, Place from)
+std::optional<Place> find_opening(const plat::TextLines& lines, Place from)
 {
     return find_from(lines, from, opening, opens_account);
 }
 
-std::optional<Place> find_closing(const std::vector<std::string>& lines, Place from)
+std::optional<Place> find_closing(const plat::TextLines& lines, Place from)
 {
-    return find_from(lines, from, closing, [](const std::string&, std::size_t) { return true; });
+    return find_from(lines, from, closing, [](std::string_view, std::size_t) { return true; });
 }
 
 // Walks the lines character by character; the end of a line reads as a line break, which the
 // markup takes as a blank.
 class Cursor {
 public:
-    Cursor(const std::vector<std::string>& lines, Place at) : lines_(lines), at_(at) {}
+    Cursor(const plat::TextLines& lines, Place at) : lines_(lines), at_(at) {}
     bool at_end() const { return at_.line >= lines_.size(); }
     char peek() const { return at_.column < lines_[at_.line].size() ? lines_[at_.line][at_.column] : '\n'; }
     void advance()
@@ -64,7 +63,7 @@ public:
     Place place() const { return at_; }
 
 private:
-    const std::vector<std::string>& lines_;
+    const plat::TextLines& lines_;
     Place at_;
 };
 
@@ -78,7 +77,7 @@ struct OpeningTag {
 
 // Reads the attributes of the tag that begins at `start` up to its end. A tag that breaks off
 // (a missing "=" or quote, or the end of the file) is incomplete, and its name is not taken.
-OpeningTag read_opening_tag(const std::vector<std::string>& lines, Place start)
+OpeningTag read_opening_tag(const plat::TextLines& lines, Place start)
 {
     OpeningTag tag;
     Cursor c(lines, {start.line, start.column + opening.size()});
@@ -123,7 +122,7 @@ OpeningTag read_opening_tag(const std::vector<std::string>& lines, Place start)
 
 }  // namespace
 
-std::pair<std::size_t, std::size_t> Span::columns(const std::vector<std::string>& lines, std::size_t line) const
+std::pair<std::size_t, std::size_t> Span::columns(const plat::TextLines& lines, std::size_t line) const
 {
     if (line < begin.line || line > end.line || line >= lines.size()) return {0, 0};
     const std::size_t first = line == begin.line ? begin.column : 0;
@@ -132,7 +131,7 @@ std::pair<std::size_t, std::size_t> Span::columns(const std::vector<std::string>
     return {first, last < first ? first : last};
 }
 
-std::vector<AccountElement> account_elements(const std::vector<std::string>& lines)
+std::vector<AccountElement> account_elements(const plat::TextLines& lines)
 {
     std::vector<AccountElement> accounts;
     const Place file_end{lines.size(), 0};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text_file.h"
+
 namespace main_unit {
 
 // A place between two characters of the list: before `column` of line `line`.
@@ -23,7 +25,7 @@ struct Span {
     Place begin;
     Place end;
     // Columns [first, last) of line `line` that lie inside the span (first == last: none).
-    std::pair<std::size_t, std::size_t> columns(const std::vector<std::string>& lines, std::size_t line) const;
+    std::pair<std::size_t, std::size_t> columns(const plat::TextLines& lines, std::size_t line) const;
 };
 
 struct AccountElement {
@@ -36,7 +38,7 @@ struct AccountElement {
 };
 
 // Every account element, in the file's order.
-std::vector<AccountElement> account_elements(const std::vector<std::string>& lines);
+std::vector<AccountElement> account_elements(const plat::TextLines& lines);
 
 // The first element whose Name is exactly `name`; nothing for an empty name.
 const AccountElement* find_account(const std::vector<AccountElement>& accounts, const std::string& name);

@@ -54,13 +54,21 @@ const char* const default_password = "kq_wolf408";
 const char* const unable_to_obtain_path = "Unable to obtain path";
 
 // The server configuration is edited as lines of bytes: nothing is decoded or re-encoded, so
-// the UTF-8 paths we write and the file's other text stay exactly as they are.
+// the UTF-8 paths we write and the file's other text stay exactly as they are. The file may
+// hold thousands of accounts, of which an edit changes a few lines: the others are written
+// back from the text as it was read.
 constexpr plat::TextStyle xml_style{.keep_encoding = false, .reasons_in_errors = false};
 
-plat::LineList load_xml() { return plat::load_lines(fz_xml_path, xml_style); }
-void save_xml(const plat::LineList& list) { plat::save_lines(fz_xml_path, list, xml_style); }
+plat::TextLines load_xml() { return plat::load_text_lines(fz_xml_path, xml_style); }
+void save_xml(const plat::TextLines& lines) { plat::save_text_lines(fz_xml_path, lines, xml_style); }
 
 void warn(const std::string& text) { plat::application().message_dialog("Warning", text, plat::DlgType::warning); }
+
+bool runs(const std::vector<plat::ProcessEntry>& processes, const std::string& name)
+{
+    return std::any_of(processes.begin(), processes.end(),
+                       [&](const plat::ProcessEntry& entry) { return entry.exe_name == name; });
+}
 
 // --- The account's own element ------------------------------------------------------------
 
@@ -73,7 +81,7 @@ struct AccountScope {
     std::optional<Span> within;  // nothing: the whole file
 };
 
-AccountScope account_scope(const std::vector<std::string>& lines, const std::string& name)
+AccountScope account_scope(const plat::TextLines& lines, const std::string& name)
 {
     const std::vector<AccountElement> accounts = account_elements(lines);
     if (accounts.empty()) return {true, std::nullopt};
@@ -82,7 +90,7 @@ AccountScope account_scope(const std::vector<std::string>& lines, const std::str
 }
 
 // Columns [first, last) of line i that the scope covers.
-std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const std::vector<std::string>& lines,
+std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const plat::TextLines& lines,
                                                   std::size_t i)
 {
     return scope.within ? scope.within->columns(lines, i) : std::pair<std::size_t, std::size_t>{0, lines[i].size()};
@@ -90,7 +98,7 @@ std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, con
 
 // The first line of the scope that holds `old_text` gets every occurrence of it inside the scope
 // replaced by `new_text`; false when no line holds it.
-bool replace_in_first_line(std::vector<std::string>& lines, const AccountScope& scope, const std::string& old_text,
+bool replace_in_first_line(plat::TextLines& lines, const AccountScope& scope, const std::string& old_text,
                            const std::string& new_text)
 {
     if (!scope.searchable) return false;
@@ -98,9 +106,11 @@ bool replace_in_first_line(std::vector<std::string>& lines, const AccountScope& 
     for (std::size_t i = first_line; i < lines.size(); ++i) {
         if (scope.within && i > scope.within->end.line) break;
         const auto [first, last] = scope_columns(scope, lines, i);
-        const std::string part = lines[i].substr(first, last - first);
-        if (plat::pos(old_text, part) == 0) continue;
-        lines[i] = lines[i].substr(0, first) + plat::replace_all(part, old_text, new_text) + lines[i].substr(last);
+        const std::string_view line = lines[i];
+        if (plat::pos(old_text, line.substr(first, last - first)) == 0) continue;
+        const std::string part(line.substr(first, last - first));
+        lines.set(i, std::string(line.substr(0, first)) + plat::replace_all(part, old_text, new_text) +
+                         std::string(line.substr(last)));
         return true;
     }
     return false;
@@ -144,12 +154,12 @@ void await_state(const std::string& name, bool want_running, std::int32_t safety
 // the old value; only when it found one are the file, the pair of values and zk_fz.ini updated,
 // in that order.
 void save_block(const std::string& text, std::string& current, std::string& last_saved, const char* key,
-                const std::function<bool(std::vector<std::string>&)>& edit)
+                const std::function<bool(plat::TextLines&)>& edit)
 {
     if (text == last_saved) return;
-    plat::LineList list = load_xml();
-    if (!edit(list.lines)) return;
-    save_xml(list);
+    plat::TextLines xml = load_xml();
+    if (!edit(xml)) return;
+    save_xml(xml);
     current = text;
     last_saved = current;
     zk_write_ini(zk_fz_ini_path, "FTP", key, current);
@@ -164,15 +174,16 @@ std::string digest(const std::string& text) { return plat::ports().digest->md5_h
 
 // The account's Name value becomes `name`. In a file without account elements the first line
 // that holds the old name has every occurrence of it replaced.
-bool rename_account(std::vector<std::string>& lines, const std::string& name)
+bool rename_account(plat::TextLines& lines, const std::string& name)
 {
     const std::vector<AccountElement> accounts = account_elements(lines);
     if (accounts.empty()) return replace_in_first_line(lines, {true, std::nullopt}, old_account_name, name);
     const AccountElement* own = find_account(accounts, old_account_name);
     if (own == nullptr) return false;
     const Span& value = *own->name_value;
-    std::string& line = lines[value.begin.line];
+    std::string line(lines[value.begin.line]);
     line.replace(value.begin.column, value.end.column - value.begin.column, "\"" + name + "\"");
+    lines.set(value.begin.line, std::move(line));
     return true;
 }
 
@@ -208,7 +219,7 @@ std::string save_refusal(bool account_blocks, const std::string& name, const std
                    nothing_saved;
         }
         // Two accounts of one name: at the next start the first of them would be taken for this one.
-        const std::vector<AccountElement> accounts = account_elements(load_xml().lines);
+        const std::vector<AccountElement> accounts = account_elements(load_xml());
         const AccountElement* own = find_account(accounts, old_account_name);
         const AccountElement* named = find_account(accounts, name);
         if (named != nullptr && named != own) {
@@ -240,7 +251,7 @@ std::string ini_value(const std::string& value)
 
 const std::string permission_dir = "Permission Dir=";
 
-bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 // Points the Permission tag whose "Permission Dir=" stands at `at` to the home folder (given
 // with its quotes), writing the whole line in the form the stack ships: 16 blanks and the tag.
@@ -284,25 +295,38 @@ std::string in_markup(const std::string& folder) { return plat::replace_all(fold
 // path inside it may still hold an old root of that name: a stack moved from E:\old\Moorvale to
 // the root of drive E leaves such paths. A path with a folder named exactly `marker` after the
 // current folder is moved.
-bool already_relocated(const std::string& line, const std::string& folder, const std::string& marker)
+bool already_relocated(std::string_view line, const std::string& folder, const std::string& marker)
 {
     const std::size_t quote = line.find('"');
-    if (quote == std::string::npos || folder.empty()) return false;
+    if (quote == std::string_view::npos || folder.empty()) return false;
     const std::optional<std::size_t> length = spelled_prefix(line, quote + 1, folder);
     if (!length) return false;
     const std::size_t after = quote + 1 + *length;
     if (after < line.size() && !is_separator(line[after]) && line[after] != '"') return false;
-    if (line.find(marker, after) == std::string::npos) return true;
+    if (line.find(marker, after) == std::string_view::npos) return true;
 
     const std::size_t name_start = folder.find_last_of("\\/:") + 1;
     if (same_path(folder.substr(name_start), marker)) return true;
-    for (std::size_t at = line.find(marker, after); at != std::string::npos; at = line.find(marker, at + 1)) {
+    for (std::size_t at = line.find(marker, after); at != std::string_view::npos; at = line.find(marker, at + 1)) {
         const std::size_t end = at + marker.size();
         if (is_separator(line[at - 1]) && (end == line.size() || is_separator(line[end]) || line[end] == '"')) {
             return false;
         }
     }
     return true;
+}
+
+// The line with the stretch from its first double quote to the end of the last `marker` after
+// that quote replaced by a quote and `folder`; nothing when no `marker` follows the first quote.
+// This is what replacing every match of the pattern `".*marker` does: the leftmost match begins
+// at the first quote, its greedy run ends with the last marker, and no second match can follow.
+// Two plain searches find it, where running the pattern would walk the line byte by byte.
+std::optional<std::string> moved_path(std::string_view line, const std::string& marker, const std::string& folder)
+{
+    const std::size_t quote = line.find('"');
+    const std::size_t last = line.rfind(marker);
+    if (quote == std::string_view::npos || last == std::string_view::npos || last <= quote) return std::nullopt;
+    return std::string(line.substr(0, quote)) + "\"" + folder + std::string(line.substr(last + marker.size()));
 }
 
 }  // namespace
@@ -346,18 +370,25 @@ void zk_fz_init()
     old_account_name = account_name;
     old_account_password = account_password;
 
+    // The server configuration is loaded once and its three edits are made on that copy, which is
+    // saved once, after the last of them: the file ends byte for byte as a save after each edit
+    // would leave it. A missing file raises the open error here, where the home folder's load
+    // would; a file that cannot be written raises at the save, before the process list is read.
     user_found = false;
-    if (plat::ports().files->file_exists(fz_xml_path)) {
-        const plat::LineList list = load_xml();
-        user_found = std::any_of(list.lines.begin(), list.lines.end(),
-                                 [](const std::string& line) { return plat::pos(account_name, line) > 0; });
+    const bool xml_exists = plat::ports().files->file_exists(fz_xml_path);
+    plat::TextLines xml = load_xml();
+    if (xml_exists) {
+        for (std::size_t i = 0; i < xml.size() && !user_found; ++i) user_found = plat::pos(account_name, xml[i]) > 0;
     }
+    zk_fz_set_user_home(xml);
+    zk_fz_set_ssl_paths(xml);
+    zk_fz_relocate_permission_dirs(xml);
+    save_xml(xml);
 
-    zk_fz_set_user_home();
-    zk_fz_set_ssl_paths();
-    fz_running = zk_process_running(fz_exe_name);
-    fzi_running = zk_process_running(fzi_exe_name);
-    zk_fz_relocate_permission_dirs();
+    // One look at the process list answers for both programs.
+    const std::vector<plat::ProcessEntry> processes = plat::ports().processes->snapshot();
+    fz_running = runs(processes, fz_exe_name);
+    fzi_running = runs(processes, fzi_exe_name);
     startup_complete = true;
 }
 
@@ -417,12 +448,7 @@ std::string zk_process_path(const std::string& PID)
 
 // --- FileZilla process control ----------------------------------------------------------------
 
-bool zk_process_running(const std::string& name)
-{
-    const std::vector<plat::ProcessEntry> entries = plat::ports().processes->snapshot();
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const plat::ProcessEntry& entry) { return entry.exe_name == name; });
-}
+bool zk_process_running(const std::string& name) { return runs(plat::ports().processes->snapshot(), name); }
 
 void zk_kill_processes(const std::string& name)
 {
@@ -467,62 +493,57 @@ void zk_fzi_stop()
 
 // --- Server configuration relocation ----------------------------------------------------------
 
-void zk_fz_set_user_home()
+void zk_fz_set_user_home(plat::TextLines& xml)
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
     const std::string home =
         "\"" + in_markup(www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root") + "\"";
 
-    plat::LineList list = load_xml();
-    std::vector<std::string>& lines = list.lines;
-    const AccountScope scope = account_scope(lines, account_name);
+    const AccountScope scope = account_scope(xml, account_name);
     if (!scope.searchable) return;
     // In a file without account elements: from the first line that names the account on.
     std::size_t i = scope.within ? scope.within->begin.line : 0;
     if (!scope.within) {
-        while (i < lines.size() && plat::pos(account_name, lines[i]) == 0) ++i;
+        while (i < xml.size() && plat::pos(account_name, xml[i]) == 0) ++i;
     }
-    for (; i < lines.size(); ++i) {
+    for (; i < xml.size(); ++i) {
         if (scope.within && i > scope.within->end.line) return;
-        const auto [first, last] = scope_columns(scope, lines, i);
-        const std::size_t at = lines[i].find(permission_dir, first);
-        if (at == std::string::npos || at + permission_dir.size() > last) continue;
-        if (!set_permission_dir(lines[i], at, home, scope.within.has_value())) return;
-        save_xml(list);
+        const auto [first, last] = scope_columns(scope, xml, i);
+        const std::size_t at = xml[i].find(permission_dir, first);
+        if (at == std::string_view::npos || at + permission_dir.size() > last) continue;
+        std::string line(xml[i]);
+        if (set_permission_dir(line, at, home, scope.within.has_value())) xml.set(i, std::move(line));
         return;
     }
 }
 
-void zk_fz_set_ssl_paths()
+void zk_fz_set_ssl_paths(plat::TextLines& xml)
 {
     const std::string folder = in_markup(fz_portable_folder);
-    plat::LineList list = load_xml();
-    for (std::string& line : list.lines) {
-        if (plat::exec_regexpr(".*SSL.Key.file.*certificate\\.crt.*", line)) {
-            line = std::string(8, ' ') + "<Item name=\"SSL Key file\" type=\"string\">" + folder +
-                   "\\certificate.crt</Item>";
-        }
-        if (plat::exec_regexpr(".*SSL.Certificate.file.*certificate\\.crt.*", line)) {
-            line = std::string(8, ' ') + "<Item name=\"SSL Certificate file\" type=\"string\">" + folder +
-                   "\\certificate.crt</Item>";
-        }
+    const std::string key_item =
+        std::string(8, ' ') + "<Item name=\"SSL Key file\" type=\"string\">" + folder + "\\certificate.crt</Item>";
+    const std::string certificate_item = std::string(8, ' ') + "<Item name=\"SSL Certificate file\" type=\"string\">" +
+                                         folder + "\\certificate.crt</Item>";
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        // Both patterns need the file's name: the many lines without it are passed over cheaply.
+        if (xml[i].find("certificate.crt") == std::string_view::npos) continue;
+        if (plat::exec_regexpr(".*SSL.Key.file.*certificate\\.crt.*", xml[i])) xml.set(i, key_item);
+        // The line as it now stands.
+        if (plat::exec_regexpr(".*SSL.Certificate.file.*certificate\\.crt.*", xml[i])) xml.set(i, certificate_item);
     }
-    save_xml(list);
 }
 
-void zk_fz_relocate_permission_dirs()
+void zk_fz_relocate_permission_dirs(plat::TextLines& xml)
 {
     const bool www = plat::ports().files->dir_exists(stack_root_folder + "\\www");
     const std::string marker = www ? "Moorvale" : "fz_root";
     const std::string folder = in_markup(www ? stack_root_folder : fz_root_folder);
-
-    plat::LineList list = load_xml();
-    for (std::string& line : list.lines) {
-        if (plat::pos("Permission Dir=", line) == 0) continue;
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        const std::string_view line = xml[i];
+        if (plat::pos(permission_dir, line) == 0) continue;
         if (already_relocated(line, folder, marker)) continue;
-        line = plat::replace_regexpr("\".*" + marker, line, "\"" + folder);
+        if (std::optional<std::string> moved = moved_path(line, marker, folder)) xml.set(i, std::move(*moved));
     }
-    save_xml(list);
 }
 
 // --- Account and port changes -----------------------------------------------------------------
@@ -548,14 +569,13 @@ void zk_fz_save_changes()
 
     if (account_blocks) {
         save_block(name, account_name, old_account_name, "Account_Name",
-                   [&](std::vector<std::string>& lines) { return rename_account(lines, name); });
-        save_block(password, account_password, old_account_password, "Account_password",
-                   [&](std::vector<std::string>& lines) {
-                       return replace_in_first_line(lines, account_scope(lines, old_account_name),
-                                                    digest(old_account_password), digest(password));
-                   });
+                   [&](plat::TextLines& lines) { return rename_account(lines, name); });
+        save_block(password, account_password, old_account_password, "Account_password", [&](plat::TextLines& lines) {
+            return replace_in_first_line(lines, account_scope(lines, old_account_name), digest(old_account_password),
+                                         digest(password));
+        });
     }
-    save_block(port, ftp_port, old_ftp_port, "FTP_port", [&](std::vector<std::string>& lines) {
+    save_block(port, ftp_port, old_ftp_port, "FTP_port", [&](plat::TextLines& lines) {
         return replace_in_first_line(lines, {true, std::nullopt}, port_item(old_ftp_port), port_item(port));
     });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "text_file.h"
 #include "widgets.h"
 
 namespace main_unit {
@@ -96,11 +97,12 @@ void zk_fz_stop();
 void zk_fzi_start();
 void zk_fzi_stop();
 
-// The start-up edits of "FileZilla Server.xml". Where the file has account elements (<User ...>),
-// the home folder is looked for inside the account's own element only.
-void zk_fz_set_user_home();
-void zk_fz_set_ssl_paths();
-void zk_fz_relocate_permission_dirs();
+// The start-up edits of "FileZilla Server.xml", made in turn on the one copy of it that
+// zk_fz_init loads and then saves. Where the file has account elements (<User ...>), the home
+// folder is looked for inside the account's own element only.
+void zk_fz_set_user_home(plat::TextLines& xml);
+void zk_fz_set_ssl_paths(plat::TextLines& xml);
+void zk_fz_relocate_permission_dirs(plat::TextLines& xml);
 
 // Carries the window's account and port edits into the server configuration and zk_fz.ini. A
 // changed value that either file could not keep as typed (an empty name or one with markup or

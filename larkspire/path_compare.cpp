@@ -8,7 +8,7 @@ namespace {
 
 // One character of UTF-8 text and its length in bytes. A byte that begins no valid sequence
 // stands for itself, as a value no character has, so that it only ever equals the same byte.
-std::pair<char32_t, std::size_t> decode(const std::string& text, std::size_t at)
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
@@ -45,7 +45,7 @@ char32_t upper(char32_t c)
 
 }  // namespace
 
-std::optional<std::size_t> spelled_prefix(const std::string& text, std::size_t at, const std::string& prefix)
+std::optional<std::size_t> spelled_prefix(std::string_view text, std::size_t at, std::string_view prefix)
 {
     std::size_t i = at;
     for (std::size_t j = 0; j < prefix.size();) {

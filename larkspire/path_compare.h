@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace main_unit {
 
 // The length in bytes of the stretch of `text` from `at` that spells `prefix` (both UTF-8),
 // letter case aside; nothing when the text there spells something else.
-std::optional<std::size_t> spelled_prefix(const std::string& text, std::size_t at, const std::string& prefix);
+std::optional<std::size_t> spelled_prefix(std::string_view text, std::size_t at, std::string_view prefix);
 
 bool same_path(const std::string& a, const std::string& b);
 

@@ -30,7 +30,8 @@ class WidgetSet {
 public:
     virtual ~WidgetSet() = default;
     virtual void initialize(Application& app) = 0;
-    // Makes the native window and controls of a new form (hidden) and attaches the peers.
+    // Makes the native window and controls of a new form (hidden) and attaches the peers; a
+    // widget set may wait with a form other than the main one until it is first shown.
     virtual void form_created(Form& form) = 0;
     virtual void show_form(Form& form) = 0;
     virtual void hide_form(Form& form) = 0;

@@ -566,7 +566,7 @@ struct Compiled {
     Compiled(const Compiled&) = delete;  // the searcher points into `required`
     Compiled& operator=(const Compiled&) = delete;
 
-    bool may_match(const std::string& text) const
+    bool may_match(std::string_view text) const
     {
         return required.empty() || std::search(text.begin(), text.end(), searcher) != text.end();
     }
@@ -613,7 +613,7 @@ struct Match {
 // match, and the threads still ahead of it may only lengthen it as their priority allows.
 class Machine {
 public:
-    Machine(const Program& prog, const std::string& text) : prog_(prog), text_(text), mark_(prog.code.size(), 0) {}
+    Machine(const Program& prog, std::string_view text) : prog_(prog), text_(text), mark_(prog.code.size(), 0) {}
 
     std::optional<Match> find(std::size_t from, bool any_match)
     {
@@ -675,7 +675,7 @@ private:
     {
         if (prog_.first.count() == 1) {
             const std::size_t at = text_.find(static_cast<char>(first_of(prog_.first)), i);
-            return at == std::string::npos ? text_.size() : at;
+            return at == std::string_view::npos ? text_.size() : at;
         }
         while (i < text_.size() && !prog_.first.test(byte(i))) ++i;
         return i;
@@ -726,7 +726,7 @@ private:
     }
 
     const Program& prog_;
-    const std::string& text_;
+    std::string_view text_;
     std::vector<std::uint32_t> mark_;
     std::uint32_t generation_ = 0;
     std::vector<int> stack_;
@@ -734,7 +734,7 @@ private:
 
 }  // namespace
 
-bool exec_regexpr(const std::string& pattern, const std::string& text)
+bool exec_regexpr(const std::string& pattern, std::string_view text)
 {
     const Compiled& c = compiled(pattern);
     if (!c.may_match(text)) return false;
@@ -742,10 +742,10 @@ bool exec_regexpr(const std::string& pattern, const std::string& text)
     return machine.find(0, true).has_value();
 }
 
-std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement)
+std::string replace_regexpr(const std::string& pattern, std::string_view text, const std::string& replacement)
 {
     const Compiled& c = compiled(pattern);
-    if (!c.may_match(text)) return text;
+    if (!c.may_match(text)) return std::string(text);
     Machine machine(c.prog, text);
     std::string out;
     std::size_t copied = 0;  // text before this position is in `out`
@@ -753,7 +753,7 @@ std::string replace_regexpr(const std::string& pattern, const std::string& text,
     while (from <= text.size()) {
         const std::optional<Match> m = machine.find(from, false);
         if (!m) break;
-        out.append(text, copied, m->start - copied);
+        out.append(text.substr(copied, m->start - copied));
         out += replacement;  // taken literally: no group references
         if (m->end > m->start) {
             copied = from = m->end;
@@ -763,7 +763,7 @@ std::string replace_regexpr(const std::string& pattern, const std::string& text,
             copied = from = m->end + 1;
         }
     }
-    if (copied < text.size()) out.append(text, copied, std::string::npos);
+    if (copied < text.size()) out.append(text.substr(copied));
     return out;
 }
 

@@ -14,14 +14,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
 // True when the pattern matches anywhere in the text. An invalid pattern raises ERegExpr.
-bool exec_regexpr(const std::string& pattern, const std::string& text);
+bool exec_regexpr(const std::string& pattern, std::string_view text);
 // Every non-overlapping match, left to right, replaced by the replacement taken literally. After
 // an empty match the character behind it is kept and the search goes on behind that character.
 // An invalid pattern raises ERegExpr.
-std::string replace_regexpr(const std::string& pattern, const std::string& text, const std::string& replacement);
+std::string replace_regexpr(const std::string& pattern, std::string_view text, const std::string& replacement);
 
 }  // namespace plat

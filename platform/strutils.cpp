@@ -53,7 +53,7 @@ std::string replace_all_ci(const std::string& text, const std::string& from, con
     return replace_from(text, from, to, find, find(text, from, 0));
 }
 
-std::size_t pos(const std::string& needle, const std::string& text)
+std::size_t pos(const std::string& needle, std::string_view text)
 {
     if (needle.empty()) return 0;
     const std::size_t at = text.find(needle);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -16,7 +17,7 @@ void replace_all_in_place(std::string& text, const std::string& from, const std:
 std::string replace_all_ci(const std::string& text, const std::string& from, const std::string& to);
 // 1-based position of the first occurrence of `needle` in `text`, 0 when there is none.
 // An empty needle is found nowhere.
-std::size_t pos(const std::string& needle, const std::string& text);
+std::size_t pos(const std::string& needle, std::string_view text);
 // Removes every character of code 0..32 at both ends.
 std::string trim(const std::string& text);
 bool same_text_ci(const std::string& a, const std::string& b);

@@ -105,6 +105,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(plat::split_lines(join_crlf(lines)) == lines);
     CHECK(plat::render_text({lines, plat::Bom::none}) == join_crlf(lines));
 
+    // The same lines as views into the text, written back as the list would be, also after some
+    // of them (every third, each given a text of the input's own) were changed, twice for some.
+    plat::TextLines views(bytes);
+    CHECK(views.size() == lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) CHECK(views[i] == lines[i]);
+    CHECK(views.render() == join_crlf(lines));
+    std::vector<std::string> edited = lines;
+    for (std::size_t i = 0; i < edited.size(); i += 3) {
+        edited[i] = bytes.substr(i % (bytes.size() + 1), i % 7);
+        views.set(i, edited[i]);
+        if (i % 2 == 0) continue;
+        edited[i] += "\r\n";
+        views.set(i, edited[i]);
+    }
+    CHECK(views.render() == join_crlf(edited));
+
     // A load and a save, in both styles: the first save puts the file in its saved form, and a
     // second load and save of that form changes no byte and no line.
     for (const bool keep : {false, true}) {
@@ -119,6 +135,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Without a mark, or with UTF-8's, the line bytes are the file's own.
         if (first.bom == plat::Bom::none) CHECK(first.lines == lines);
         if (first.bom == plat::Bom::utf8) CHECK(first.lines == plat::split_lines(bytes.substr(3)));
+
+        // The one-pass rewrite writes what the list's save writes, with lines left as they are
+        // and with some changed.
+        const auto same = [](std::string_view, std::string&) { return false; };
+        CHECK(plat::rewrite_text(bytes, style, "x", same) == saved);
+        CHECK(plat::rewrite_text(bytes, style, "", [](std::string_view, std::string&) -> bool { std::abort(); }) ==
+              saved);
+        for (const std::string marker : {"x", "${"}) {
+            const auto edit = [&](std::string_view line) {
+                return line.find(marker) == std::string_view::npos ? std::string(line)
+                                                                   : std::string(line) + "\xC3\xA9\r";
+            };
+            plat::LineList changed = first;
+            for (std::string& line : changed.lines) line = edit(line);
+            CHECK(plat::rewrite_text(bytes, style, marker, [&](std::string_view line, std::string& out) {
+                      CHECK(line.find(marker) != std::string_view::npos);
+                      out = edit(line);
+                      return true;
+                  }) == plat::render_text(changed));
+        }
     }
 
     // The conversions: UTF-16 decodes to well-formed UTF-8, and well-formed text of either

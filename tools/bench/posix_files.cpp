@@ -109,6 +109,8 @@ void put_file(const std::string& path, const std::string& bytes)
     if (!ok) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
+bool PosixFiles::delete_file(const std::string&) { not_used("delete_file"); }
+bool PosixFiles::rename_file(const std::string&, const std::string&) { not_used("rename_file"); }
 bool PosixFiles::copy_file(const std::string&, const std::string&) { not_used("copy_file"); }
 bool PosixFiles::force_directories(const std::string&) { not_used("force_directories"); }
 bool PosixFiles::delete_directory(const std::string&, bool) { not_used("delete_directory"); }

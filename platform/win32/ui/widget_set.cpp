@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,22 +50,19 @@ public:
 
     void form_created(plat::Form& form) override
     {
-        // A window that cannot be made leaves the form headless; the person learns why.
-        try {
-            context_.scaled = app_ && app_->scaled;
-            const bool is_main = app_ && app_->main_form() == &form;
-            // Other forms are owned by the main window: they stay above it and get no taskbar button.
-            auto window = std::make_unique<FormWindow>(form, context_, is_main ? nullptr : context_.main_window);
-            if (is_main) context_.main_window = window->hwnd();
-            forms_.push_back(std::move(window));
-        } catch (const std::exception& e) {
-            if (app_) app_->handle_exception(e);
+        // The main window is made at once. Another form's window waits until the form is first
+        // shown: until then nobody sees it, and the program starts without making it. Made later,
+        // it takes the form's state as it is then.
+        if (app_ && app_->main_form() == &form) {
+            make_window(form);
+        } else {
+            not_yet_made_.push_back(&form);
         }
     }
 
     void show_form(plat::Form& form) override
     {
-        if (FormWindow* w = window_of(form)) w->show();
+        if (FormWindow* w = window_to_show(form)) w->show();
     }
 
     void hide_form(plat::Form& form) override
@@ -74,7 +72,7 @@ public:
 
     void show_modal(plat::Form& form) override
     {
-        FormWindow* modal = window_of(form);
+        FormWindow* modal = window_to_show(form);
         if (!modal) return;
         // Every other window of the program stays disabled while the modal form is up.
         std::vector<HWND> disabled;
@@ -142,12 +140,38 @@ public:
     [[noreturn]] void halt(int exit_code) override { ::ExitProcess(static_cast<UINT>(exit_code)); }
 
 private:
+    FormWindow* make_window(plat::Form& form)
+    {
+        // A window that cannot be made leaves the form headless; the person learns why.
+        try {
+            context_.scaled = app_ && app_->scaled;
+            const bool is_main = app_ && app_->main_form() == &form;
+            // Other forms are owned by the main window: they stay above it and get no taskbar button.
+            auto window = std::make_unique<FormWindow>(form, context_, is_main ? nullptr : context_.main_window);
+            if (is_main) context_.main_window = window->hwnd();
+            forms_.push_back(std::move(window));
+            return forms_.back().get();
+        } catch (const std::exception& e) {
+            if (app_) app_->handle_exception(e);
+        }
+        return nullptr;
+    }
+
     FormWindow* window_of(const plat::Form& form) const
     {
         for (const auto& w : forms_) {
             if (&w->form() == &form) return w.get();
         }
         return nullptr;
+    }
+
+    // The form's window, made now when the form is shown for the first time.
+    FormWindow* window_to_show(plat::Form& form)
+    {
+        const auto waiting = std::find(not_yet_made_.begin(), not_yet_made_.end(), &form);
+        if (waiting == not_yet_made_.end()) return window_of(form);
+        not_yet_made_.erase(waiting);
+        return make_window(form);
     }
 
     bool is_form_window(HWND hwnd) const
@@ -195,6 +219,7 @@ private:
     unique_hicon big_icon_, small_icon_;
     bool quit_ = false;
     std::vector<std::unique_ptr<FormWindow>> forms_;
+    std::vector<plat::Form*> not_yet_made_;  // forms whose window waits for their first showing
 };
 
 }  // namespace

@@ -211,6 +211,8 @@ const RewriteCase rewrite_cases[] = {
     {"other case or blanks stay", "${ap_port} ${ AP_PORT} $ {AP_PORT} ${AP_PORT }\n",
      "${ap_port} ${ AP_PORT} $ {AP_PORT} ${AP_PORT }\r\n"},
     {"line breaks become CRLF", "one\ntwo\r\rthree\r\n\nlast", "one\r\ntwo\r\n\r\nthree\r\n\r\nlast\r\n"},
+    {"variables between lines of every break", "a\r\nb\r\n${AP_PORT}\nc\r\nd\re\r\n${HOME}",
+     "a\r\nb\r\n80\r\nc\r\nd\r\ne\r\nC:\\Moorvale\r\n"},
     {"no variable", "plain\n", "plain\r\n"},
     {"zero bytes", "", ""},
     {"UTF-8 mark", "\xEF\xBB\xBFroot=${ZK_ROOTF}\n\xC3\xA9", "\xEF\xBB\xBFroot=C:/Moorvale\r\n\xC3\xA9\r\n"},

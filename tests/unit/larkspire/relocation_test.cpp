@@ -44,7 +44,7 @@ TEST_F(LarkspireRelocation, ShippedConfigurationFollowsTheTree)
         kItemIndent + "<Item name=\"SSL Certificate file\" type=\"string\">" + kPortable + "\\certificate.crt</Item>";
     expected[10] = kHomeIndent + "<Permission Dir=\"D:\\Moorvale\\www\">";
     EXPECT_EQ(file(kXml), crlf(expected));
-    EXPECT_EQ(saves(kXml), 3) << "home folder, SSL items, permission folders";
+    EXPECT_EQ(saves(kXml), 1) << "the home folder, SSL items and permission folders are saved together";
     EXPECT_TRUE(mu::user_found);
 }
 
@@ -78,8 +78,13 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                                    "<Permission Dir=\"E:\\other\\www\">",
                                    "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
                                    "",
+                                   "<Permission Dir=\"Moorvale\\x\">",
+                                   "<Moorvale Permission Dir=\"C:\\x\">",
+                                   "<Permission Dir=\"C:\\Moorvale\\a\" Alt=\"E:\\Moorvale\\b\">",
                                });
     mu::zk_fz_init();
+    // The last line but one has no Moorvale after its first quote; in the last the stretch runs
+    // from the first quote to the last Moorvale, across the quotes between.
     EXPECT_EQ(lines(), (std::vector<std::string>{
                            "<Permission Dir=\"D:\\web\\Moorvale\\www\\site\">",
                            "<Permission Dir=\"D:\\web\\Moorvale\\www\\x\" >",
@@ -87,6 +92,9 @@ TEST_F(LarkspireRelocation, PermissionPathsMoveByTheirLastMoorvale)
                            "<Permission Dir=\"E:\\other\\www\">",
                            "<Item name=\"Dir\">C:\\Moorvale\\www</Item>",
                            "",
+                           "<Permission Dir=\"D:\\web\\Moorvale\\x\">",
+                           "<Moorvale Permission Dir=\"C:\\x\">",
+                           "<Permission Dir=\"D:\\web\\Moorvale\\b\">",
                        }));
 }
 
@@ -275,7 +283,7 @@ TEST_F(LarkspireRelocation, AccountLineWithoutPermissionLineAfterIt)
 {
     place(kRoot, {"<Permission Dir=\"C:\\Moorvale\\www\">", "zk_user", "<Item/>"});
     mu::zk_fz_init();
-    EXPECT_EQ(saves(xml_path()), 2);
+    EXPECT_EQ(saves(xml_path()), 1) << "the SSL items and permission folders";
     EXPECT_EQ(lines()[0], "<Permission Dir=\"D:\\Moorvale\\www\">");
 }
 

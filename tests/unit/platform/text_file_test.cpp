@@ -91,6 +91,40 @@ TEST(TextFile, EditedLinesAreWrittenInTheFileEncoding)
     EXPECT_EQ(plat::render_text(list), std::string("\xFF\xFE\xE9\0\x3D\xD8\x00\xDE\r\0\n\0", 12));
 }
 
+// Lines kept as views into the loaded text and the one-pass rewrite write what the line list
+// writes: every break made CR LF, changed lines in their places, a UTF-16 file in its encoding.
+TEST(TextFile, ViewsAndTheOnePassRewriteWriteWhatTheListWrites)
+{
+    const std::string bytes = "a\r\nb x\nc\rx\r\n\r\nd";
+    plat::TextLines views(bytes);
+    ASSERT_EQ(views.size(), 6u);
+    EXPECT_EQ(views[3], "x");
+    EXPECT_EQ(views.render(), "a\r\nb x\r\nc\r\nx\r\n\r\nd\r\n");
+    views.set(1, "B");
+    views.set(4, "e");
+    views.set(4, "E");
+    EXPECT_EQ(views.render(), "a\r\nB\r\nc\r\nx\r\nE\r\nd\r\n");
+
+    // Only the lines that hold the marker are handed to the edit.
+    std::vector<std::string> handed;
+    const auto upper_x = [&](std::string_view line, std::string& changed) {
+        handed.emplace_back(line);
+        changed.assign(line);
+        for (char& c : changed) c = c == 'x' ? 'X' : c;
+        return true;
+    };
+    EXPECT_EQ(plat::rewrite_text(bytes, keep, "x", upper_x), "a\r\nb X\r\nc\r\nX\r\n\r\nd\r\n");
+    EXPECT_EQ(handed, (Lines{"b x", "x"}));
+    EXPECT_EQ(plat::rewrite_text(std::string("\xFF\xFE"
+                                             "a\0x\0\n\0",
+                                             8),
+                                 keep, "x", upper_x),
+              std::string("\xFF\xFE"
+                          "a\0X\0\r\0\n\0",
+                          10));
+    EXPECT_EQ(plat::rewrite_text("\xEF\xBB\xBFx\ny", keep, "x", upper_x), "\xEF\xBB\xBFX\r\ny\r\n");
+}
+
 TEST(TextFile, WithoutEncodingTheBytesPassThrough)
 {
     const std::string mark = "\xEF\xBB\xBF";
