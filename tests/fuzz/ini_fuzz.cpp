@@ -84,7 +84,7 @@ struct RefSection {
 // The byte-order mark a file begins with ("" for none) and its text as UTF-8.
 std::string mark_of(const std::string& bytes)
 {
-    for (const std::string mark : {utf8_bom, utf16le_bom, utf16be_bom}) {
+    for (const std::string& mark : {utf8_bom, utf16le_bom, utf16be_bom}) {
         if (bytes.rfind(mark, 0) == 0) return mark;
     }
     return {};
