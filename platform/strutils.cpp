@@ -34,14 +34,6 @@ std::string replace_all(const std::string& text, const std::string& from, const 
     return replace_from(text, from, to, find_exact, text.find(from));
 }
 
-void replace_all_in_place(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) return;
-    const std::size_t first = text.find(from);
-    if (first == std::string::npos) return;
-    text = replace_from(text, from, to, find_exact, first);
-}
-
 std::string replace_all_ci(const std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty()) return text;

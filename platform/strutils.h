@@ -11,8 +11,6 @@ namespace plat {
 // Every non-overlapping occurrence of `from`, left to right; inserted text is not searched
 // again. An empty `from` changes nothing.
 std::string replace_all(const std::string& text, const std::string& from, const std::string& to);
-// The same on the text itself; a text without `from` is not touched (nor copied).
-void replace_all_in_place(std::string& text, const std::string& from, const std::string& to);
 // The same, comparing ASCII letters without regard to case.
 std::string replace_all_ci(const std::string& text, const std::string& from, const std::string& to);
 // 1-based position of the first occurrence of `needle` in `text`, 0 when there is none.

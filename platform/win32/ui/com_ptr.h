@@ -1,4 +1,5 @@
-// Owns one reference of a COM interface (WIC is the only COM library we use).
+// Owns one reference of a COM interface. Only the test driver uses COM (WIC, for screenshots);
+// the programs load none.
 #pragma once
 
 namespace win32::ui {

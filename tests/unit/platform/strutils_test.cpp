@@ -28,9 +28,6 @@ TEST(StrUtils, ReplaceEveryOccurrence)
     for (const ReplaceCase& c : cases) {
         EXPECT_EQ(plat::replace_all(c.text, c.from, c.to), c.exact) << c.text << " / " << c.from;
         EXPECT_EQ(plat::replace_all_ci(c.text, c.from, c.to), c.ci) << c.text << " / " << c.from;
-        std::string in_place = c.text;
-        plat::replace_all_in_place(in_place, c.from, c.to);
-        EXPECT_EQ(in_place, c.exact) << c.text << " / " << c.from;
     }
 }
 
