@@ -4,6 +4,8 @@
 # Both first install whatever Debian packages are missing.
 
 SHELL := /bin/bash
+# The builds run make again below this one; its "Entering/Leaving directory" lines say nothing here.
+MAKEFLAGS += --no-print-directory
 .ONESHELL:
 .SHELLFLAGS := -eu -o pipefail -c
 

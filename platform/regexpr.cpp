@@ -602,61 +602,47 @@ const Compiled& compiled(const std::string& pattern)
     return *cache.front().second;
 }
 
-struct Match {
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-
-// Runs the program over the text as a list of threads in priority order (the order a
-// backtracking engine would try them). Threads begin at every position from `from` on, each
-// behind those already running, until one reaches the end of the program: that is the leftmost
-// match, and the threads still ahead of it may only lengthen it as their priority allows.
+// Runs the program over the text as a list of threads in priority order. Threads begin at every
+// position from the start on, each behind those already running, until one reaches the end of
+// the program: the pattern then matches.
 class Machine {
 public:
     Machine(const Program& prog, std::string_view text) : prog_(prog), text_(text), mark_(prog.code.size(), 0) {}
 
-    std::optional<Match> find(std::size_t from, bool any_match)
+    bool matches()
     {
-        std::optional<Match> found;
         std::vector<Thread> current, next;
         new_generation();
-        for (std::size_t i = from;; ++i) {
-            if (!found) {
-                // No thread runs: the next match can only begin at a byte that starts one.
-                if (current.empty() && !prog_.first.all()) {
-                    const std::size_t at = next_start(i);
-                    if (at >= text_.size()) break;
-                    if (at != i) {
-                        i = at;
-                        new_generation();  // the marks belonged to the position left behind
-                    }
+        for (std::size_t i = 0;; ++i) {
+            // No thread runs: a match can only begin at a byte that starts one.
+            if (current.empty() && !prog_.first.all()) {
+                const std::size_t at = next_start(i);
+                if (at >= text_.size()) break;
+                if (at != i) {
+                    i = at;
+                    new_generation();  // the marks belonged to the position left behind
                 }
-                add(current, 0, i, i);
             }
-            if (current.empty() && (found || i >= text_.size())) break;
+            add(current, 0, i);
+            if (current.empty() && i >= text_.size()) break;
             new_generation();
             for (const Thread& t : current) {
                 const Inst& inst = prog_.code[static_cast<std::size_t>(t.pc)];
-                if (inst.op == Op::match) {
-                    found = Match{t.start, i};
-                    if (any_match) return found;
-                    break;  // threads behind this one have lower priority
-                }
+                if (inst.op == Op::match) return true;
                 if (i < text_.size() && prog_.sets[static_cast<std::size_t>(inst.x)].test(byte(i))) {
-                    add(next, t.pc + 1, t.start, i + 1);
+                    add(next, t.pc + 1, i + 1);
                 }
             }
             if (i >= text_.size()) break;
             current.swap(next);
             next.clear();
         }
-        return found;
+        return false;
     }
 
 private:
     struct Thread {
         int pc;
-        std::size_t start;
     };
 
     // The marks tell which instructions a list already holds; each list has a generation.
@@ -686,7 +672,7 @@ private:
 
     // Follows the jumps, splits and assertions from pc (depth first, preferred branch first)
     // and appends the threads that wait for a character or have matched.
-    void add(std::vector<Thread>& list, int pc, std::size_t start, std::size_t pos)
+    void add(std::vector<Thread>& list, int pc, std::size_t pos)
     {
         stack_.clear();
         stack_.push_back(pc);
@@ -719,7 +705,7 @@ private:
                     break;
                 case Op::chars:
                 case Op::match:
-                    list.push_back({at, start});
+                    list.push_back({at});
                     break;
             }
         }
@@ -739,32 +725,7 @@ bool exec_regexpr(const std::string& pattern, std::string_view text)
     const Compiled& c = compiled(pattern);
     if (!c.may_match(text)) return false;
     Machine machine(c.prog, text);
-    return machine.find(0, true).has_value();
-}
-
-std::string replace_regexpr(const std::string& pattern, std::string_view text, const std::string& replacement)
-{
-    const Compiled& c = compiled(pattern);
-    if (!c.may_match(text)) return std::string(text);
-    Machine machine(c.prog, text);
-    std::string out;
-    std::size_t copied = 0;  // text before this position is in `out`
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::optional<Match> m = machine.find(from, false);
-        if (!m) break;
-        out.append(text.substr(copied, m->start - copied));
-        out += replacement;  // taken literally: no group references
-        if (m->end > m->start) {
-            copied = from = m->end;
-        } else {
-            // An empty match: keep the character after it and look again behind that.
-            if (m->end < text.size()) out += text[m->end];
-            copied = from = m->end + 1;
-        }
-    }
-    if (copied < text.size()) out.append(text.substr(copied));
-    return out;
+    return machine.matches();
 }
 
 }  // namespace plat

@@ -5,12 +5,10 @@
 // non-alphanumeric character for that character, groups "(...)" and "(?:...)", alternation
 // "|", the quantifiers * + ? {n} {n,} {n,m} (greedy, or lazy with a following "?"), the anchors
 // ^ and $ (start and end of the text) and \b \B. There are no back-references.
-// A pattern matches anywhere in the text; the leftmost match wins, and among the matches that
-// begin there the one a backtracking engine would find first (greedy quantifiers as long as the
-// rest still matches). A search takes time in proportion to the length of the text times the
-// size of the pattern, without recursion on the text. The last few patterns used are kept
-// compiled, so a pattern tried on every line of a file is compiled once; a line that lacks a
-// stretch of plain characters the pattern needs is turned away without running the pattern.
+// A pattern matches anywhere in the text. A search takes time in proportion to the length of the
+// text times the size of the pattern, without recursion on the text. The last few patterns used
+// are kept compiled, so a pattern tried on every line of a file is compiled once; a line that
+// lacks a stretch of plain characters the pattern needs is turned away without running it.
 #pragma once
 
 #include <string>
@@ -20,9 +18,5 @@ namespace plat {
 
 // True when the pattern matches anywhere in the text. An invalid pattern raises ERegExpr.
 bool exec_regexpr(const std::string& pattern, std::string_view text);
-// Every non-overlapping match, left to right, replaced by the replacement taken literally. After
-// an empty match the character behind it is kept and the search goes on behind that character.
-// An invalid pattern raises ERegExpr.
-std::string replace_regexpr(const std::string& pattern, std::string_view text, const std::string& replacement);
 
 }  // namespace plat

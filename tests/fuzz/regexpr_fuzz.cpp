@@ -1,9 +1,7 @@
 // The pattern engine against the standard library's ECMAScript engine, on patterns made of the
 // pieces the programs' patterns use and on short texts (the standard engine recurses on the
-// text, so long texts are not its ground). Compared: whether a pattern matches, and the
-// replacement of every match where no match is empty (the engines differ in how they go on
-// after an empty match). "." is compared on texts without line breaks, which it takes here and
-// the standard engine does not.
+// text, so long texts are not its ground). Compared: whether a pattern matches. "." is compared
+// on texts without line breaks, which it takes here and the standard engine does not.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -42,21 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     bool ours = false;
-    std::string replaced;
     try {
         ours = plat::exec_regexpr(pattern, text);
-        replaced = plat::replace_regexpr(pattern, text, "<$&>");
     } catch (const plat::ERegExpr&) {
         return 0;  // the standard engine takes a few forms that ours refuses ("a{2}{3}")
     }
     CHECK(ours == std::regex_search(text, standard));
-
-    bool empty_match = false;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), standard); it != std::sregex_iterator(); ++it) {
-        if ((*it)[0].length() == 0) empty_match = true;
-    }
-    if (!empty_match) {
-        CHECK(replaced == std::regex_replace(text, standard, "<$$&>"));
-    }
     return 0;
 }

@@ -73,42 +73,6 @@ TEST(RegExpr, ConfigurationLines)
     expect_matches(cases);
 }
 
-struct ReplaceCase {
-    const char* pattern;
-    const char* text;
-    const char* replacement;
-    const char* result;
-};
-
-TEST(RegExpr, ReplaceEveryMatchLeftToRightLiterally)
-{
-    const std::string moorvale = "\".*Moorvale";
-    const ReplaceCase cases[] = {
-        // The greedy run ends at the last "Moorvale"; the rest of the line stays.
-        {moorvale.c_str(), "<Permission Dir=\"E:\\old\\Moorvale\\www\\site\">", "\"D:\\web\\Moorvale",
-         "<Permission Dir=\"D:\\web\\Moorvale\\www\\site\">"},
-        {moorvale.c_str(), "<Permission Dir=\"E:\\a\\Moorvale\\b\\Moorvale\\www\\x\">", "\"D:\\web\\Moorvale",
-         "<Permission Dir=\"D:\\web\\Moorvale\\www\\x\">"},
-        {moorvale.c_str(), "<Permission Dir=\"E:\\old\\moorvale\\www\">", "\"D:\\web\\Moorvale",
-         "<Permission Dir=\"E:\\old\\moorvale\\www\">"},
-        {moorvale.c_str(), "Moorvale \"x\"", "\"D", "Moorvale \"x\""},  // no "Moorvale" after the quote
-        {"\".*fz_root", "<Permission Dir=\"C:\\s\\fz_server\\fz_root\\pub\">", "\"D:\\n\\fz_server\\fz_root",
-         "<Permission Dir=\"D:\\n\\fz_server\\fz_root\\pub\">"},
-        {"ab", "abxabab", "-", "-x--"},
-        {"aa", "aaaaa", "b", "bba"},                         // without overlap
-        {"a", "banana", "$0\\1&", "b$0\\1&n$0\\1&n$0\\1&"},  // no references in the replacement
-        {"a", "xyz", "q", "xyz"},
-        {"a|ab", "ab", "X", "Xb"},       // the first alternative that matches wins
-        {"a.*?b", "aXbYb", "Z", "ZYb"},  // a lazy run is as short as it can be
-        {"x*", "ab", "-", "-a-b-"},      // empty matches: the characters between stay
-        {"a*", "baaac", "-", "-b--c-"},
-        {"^", "abc", ">", ">abc"},
-    };
-    for (const ReplaceCase& c : cases) {
-        EXPECT_EQ(plat::replace_regexpr(c.pattern, c.text, c.replacement), c.result) << c.pattern << " on " << c.text;
-    }
-}
-
 TEST(RegExpr, SyntaxOfClassesAndQuantifiers)
 {
     const MatchCase cases[] = {
@@ -136,15 +100,13 @@ TEST(RegExpr, SyntaxOfClassesAndQuantifiers)
 TEST(RegExpr, OptionalPartsAreNotRequiredOfTheText)
 {
     const MatchCase cases[] = {
-        {"ab*c", "ac", true},          {"ab*c", "abbc", true},       {"ab+c", "abbc", true},
-        {"ab+c", "ac", false},         {"a\\d?c", "a1c", true},      {"(ab)*c", "c", true},
-        {"(?:ab)?c", "xc", true},      {"ab|cd", "cd", true},        {"a(bc|de)f", "adef", true},
-        {"x{0}y", "y", true},          {"(abc){2}", "abcabc", true}, {"(abc){2}", "abc", false},
-        {"ab\\Bc", "abc", true},       {"y\\b f", "Key file", true}, {"y\\b f", "Keyfile", false},
+        {"ab*c", "ac", true},     {"ab*c", "abbc", true},       {"ab+c", "abbc", true},
+        {"ab+c", "ac", false},    {"a\\d?c", "a1c", true},      {"(ab)*c", "c", true},
+        {"(?:ab)?c", "xc", true}, {"ab|cd", "cd", true},        {"a(bc|de)f", "adef", true},
+        {"x{0}y", "y", true},     {"(abc){2}", "abcabc", true}, {"(abc){2}", "abc", false},
+        {"ab\\Bc", "abc", true},  {"y\\b f", "Key file", true}, {"y\\b f", "Keyfile", false},
     };
     expect_matches(cases);
-    EXPECT_EQ(plat::replace_regexpr("ab*c", "ac abbc", "-"), "- -");
-    EXPECT_EQ(plat::replace_regexpr("Moorvale", "no such folder", "-"), "no such folder");
 }
 
 // Patterns are kept compiled; many of them in turn must each keep its own meaning.
@@ -164,18 +126,11 @@ TEST(RegExpr, InvalidPatternRaisesERegExprNamingIt)
     const char* const cases[] = {"(",     "a)",     "[a",  "*a",  "a**",     "a{2}{3}", "\\",
                                  "[z-a]", "a{3,1}", "\\1", "\\q", "a{1001}", "^*",      "x|+"};
     for (const char* pattern : cases) {
-        for (int op = 0; op < 2; ++op) {
-            try {
-                if (op == 0) {
-                    plat::exec_regexpr(pattern, "text");
-                } else {
-                    plat::replace_regexpr(pattern, "text", "x");
-                }
-                ADD_FAILURE() << "no error for " << pattern;
-            } catch (const plat::ERegExpr& e) {
-                EXPECT_NE(std::string(e.what()).find(std::string("\"") + pattern + "\""), std::string::npos)
-                    << e.what();
-            }
+        try {
+            plat::exec_regexpr(pattern, "text");
+            ADD_FAILURE() << "no error for " << pattern;
+        } catch (const plat::ERegExpr& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + pattern + "\""), std::string::npos) << e.what();
         }
     }
 }
@@ -185,8 +140,8 @@ TEST(RegExpr, LongLinesNeitherExhaustTheStackNorTakeLong)
     // A configuration file written on one line: a recursive engine overflows the stack here.
     const std::string run(100'000, 'a');
     const std::string line = "<Permission Dir=\"E:\\" + run + "\\Moorvale\\" + run + "\">";
-    EXPECT_EQ(plat::replace_regexpr("\".*Moorvale", line, "\"D:\\web\\Moorvale"),
-              "<Permission Dir=\"D:\\web\\Moorvale\\" + run + "\">");
+    EXPECT_TRUE(plat::exec_regexpr("\".*Moorvale\\\\a", line));
+    EXPECT_FALSE(plat::exec_regexpr("\".*Moorvale\\\\b", line));
     EXPECT_FALSE(plat::exec_regexpr(ssl_key, run + "SSL Key file" + run));
     EXPECT_TRUE(plat::exec_regexpr(ssl_key, run + "SSL Key file" + run + "certificate.crt"));
 }
