@@ -1,7 +1,8 @@
 // The service utility's own logic: paths and settings of the stack, the state and commands of
 // the Apache and MySQL/MariaDB services, and the configuration files around the Apache service.
 // Everything that touches the system goes through plat::ports(); everything shown goes through
-// plat::application() and the main window `Main`.
+// plat::application() and the main window `Main`. Each task has a source file of its own:
+// paths_settings, service_panel, service_commands, config_files and service_test_console.
 #pragma once
 
 #include <string>
