@@ -12,6 +12,8 @@
 #include "service_internal.h"
 #include "text_file.h"
 
+namespace service_functions {
+
 namespace {
 
 // Halvorn's configuration files report the system's reason in their errors.
@@ -247,3 +249,5 @@ bool zk_restore_config_files()
     files().delete_directory(service_back_folder, false);
     return true;
 }
+
+}  // namespace service_functions

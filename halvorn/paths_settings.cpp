@@ -10,6 +10,8 @@
 #include "service_internal.h"
 #include "strutils.h"
 
+namespace service_functions {
+
 std::string root_folder;
 std::string zk_rootf;
 std::string core_folder;
@@ -273,3 +275,5 @@ std::string RelToAbsDir(const std::string& BaseDirIn, const std::string& DirIn)
     }
     return result;
 }
+
+}  // namespace service_functions

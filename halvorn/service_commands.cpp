@@ -10,6 +10,8 @@
 #include "service_functions.h"
 #include "service_internal.h"
 
+namespace service_functions {
+
 namespace {
 
 // The Apache program's parameters for one action on the stack's service.
@@ -144,3 +146,5 @@ void zk_stop_mysql_service()
         zk_mysql_command_refusal(ServiceAction::stop), system_program("sc.exe"), {"stop", quoted(mysql_service_name)},
         [] { return !zk_service_running(mysql_service_name); }, "Failed to stop MySQL service");
 }
+
+}  // namespace service_functions

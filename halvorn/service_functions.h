@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace service_functions {
+
 using TStringList = std::vector<std::string>;
 
 // Folders and files, all derived from the folder of the program file (backslashes, no trailing
@@ -103,3 +105,5 @@ void zk_run_apache_service_test();
 // Why the console command cannot be run safely (a value holding a character that the command
 // interpreter treats specially), as the message shown to the person; empty when it can.
 std::string zk_service_test_refusal();
+
+}  // namespace service_functions

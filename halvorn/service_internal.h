@@ -9,6 +9,8 @@
 #include "ports.h"
 #include "service_functions.h"
 
+namespace service_functions {
+
 inline plat::FileSystem& files() { return *plat::ports().files; }
 
 inline void show_message(const std::string& text) { plat::application().message_box(text); }
@@ -52,3 +54,5 @@ inline std::vector<CommandValue> apache_values()
 {
     return {{"Apache program path", apache_program()}, {"Apache service name", apache_service_name}};
 }
+
+}  // namespace service_functions

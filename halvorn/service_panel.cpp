@@ -5,6 +5,8 @@
 #include "service_internal.h"
 #include "widgets.h"
 
+namespace service_functions {
+
 bool zk_service_installed(const std::string& name) { return plat::ports().services->service_exists(name); }
 
 bool zk_service_running(const std::string& name) { return plat::ports().services->service_running(name); }
@@ -68,3 +70,5 @@ void zk_refresh_service_panel()
     const bool test_blocked = files().dir_exists(service_back_folder) && files().dir_exists(apache_folder);
     Main->Btn_apache_service_test->set_enabled(!test_blocked);
 }
+
+}  // namespace service_functions

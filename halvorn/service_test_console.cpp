@@ -5,6 +5,8 @@
 #include "service_functions.h"
 #include "service_internal.h"
 
+namespace service_functions {
+
 std::string zk_service_test_refusal()
 {
     // Inside the console command the interpreter would act on these even between quotes
@@ -44,3 +46,5 @@ void zk_run_apache_service_test()
     process.options.wait_on_exit = true;
     process.execute();
 }
+
+}  // namespace service_functions
