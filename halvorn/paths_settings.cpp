@@ -102,7 +102,7 @@ std::string unusable_file_lists()
 {
     // PHP_INI_SELECT names a file in the PHP folder. A path would point the elevated rewrite
     // outside the stack's lists, or make a configuration file and its back-up copy one file.
-    if (php_ini_select.find_first_of("\\/:") != std::string::npos || has_control_character(php_ini_select) ||
+    if (php_ini_select.find_first_of("\\/:") != std::string::npos || breaks_command_line(php_ini_select) ||
         name_key(php_ini_select).empty()) {
         return "PHP_INI_SELECT in " + zk_user_ini + " must name a file in the PHP folder, not:\r\n\r\n" +
                visible(php_ini_select) + "\r\n\r\nApplication will now terminate.";

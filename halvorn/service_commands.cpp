@@ -28,7 +28,7 @@ std::string mysql_program() { return mysql_bin_folder + "\\" + mysql_exe_name; }
 std::string unsafe_value_refusal(const std::string& cannot, const std::vector<CommandValue>& values)
 {
     for (const auto& [what, value] : values) {
-        if (value.find('"') != std::string::npos || has_control_character(value)) {
+        if (value.find('"') != std::string::npos || breaks_command_line(value)) {
             return cannot + ": the " + what + "\r\n\r\n" + visible(value) +
                    "\r\n\r\nholds a double quote or a control character.\r\nNothing has been changed.";
         }

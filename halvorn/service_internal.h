@@ -15,7 +15,9 @@ inline plat::FileSystem& files() { return *plat::ports().files; }
 
 inline void show_message(const std::string& text) { plat::application().message_box(text); }
 
-inline bool has_control_character(const std::string& value)
+// A control character (any code below 0x20) in a value would cut short or break the command
+// line, the path or the message that the value stands in.
+inline bool breaks_command_line(const std::string& value)
 {
     return std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }

@@ -20,7 +20,7 @@ std::string zk_service_test_refusal()
                    "\r\n\r\nholds a character that the command window treats specially (& | < > ^ % \").\r\n"
                    "Nothing has been changed.";
         }
-        if (has_control_character(value)) {
+        if (breaks_command_line(value)) {
             return cannot + visible(value) + "\r\n\r\nholds a control character.\r\nNothing has been changed.";
         }
     }
