@@ -91,10 +91,7 @@ std::string find_server_exe(const std::string& folder, const std::string& defaul
 std::string name_key(std::string name)
 {
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return plat::lower_ascii(name);
 }
 
 // Why the file lists cannot be used safely, as the message shown; empty when they can.
