@@ -7,6 +7,8 @@
 #include "ports.h"
 #include "service_functions.h"
 
+namespace sf = service_functions;
+
 TMain* Main = nullptr;
 
 namespace {
@@ -24,22 +26,22 @@ void terminate_with(const char* text)
 // entry it cannot delete.
 void delete_back_up_folder()
 {
-    plat::ports().files->delete_directory(service_back_folder, true);
-    plat::ports().files->delete_directory(service_back_folder, false);
+    plat::ports().files->delete_directory(sf::service_back_folder, true);
+    plat::ports().files->delete_directory(sf::service_back_folder, false);
 }
 
 }  // namespace
 
 void TMain::FormCreate()
 {
-    zk_init_globals();
-    zk_refresh_service_panel();
+    sf::zk_init_globals();
+    sf::zk_refresh_service_panel();
 }
 
 void TMain::FormClose(plat::CloseAction&)
 {
-    config_file_list = {};
-    back_file_list = {};
+    sf::config_file_list = {};
+    sf::back_file_list = {};
 }
 
 namespace {
@@ -57,7 +59,7 @@ void group_action(plat::Control* install_button, plat::Control* start_button, pl
     } else {
         other_road();
     }
-    zk_refresh_service_panel();
+    sf::zk_refresh_service_panel();
 }
 
 }  // namespace
@@ -67,21 +69,21 @@ void TMain::Btn_apache_install_uninstallClick()
     const bool removing = Main->Btn_apache_install_uninstall->caption() != "Install service";
     // Refused before anything is checked or changed, so the files stay as they are.
     if (const std::string refusal =
-            zk_apache_command_refusal(removing ? ServiceAction::uninstall : ServiceAction::install);
+            sf::zk_apache_command_refusal(removing ? sf::ServiceAction::uninstall : sf::ServiceAction::install);
         !refusal.empty()) {
         show_message(refusal);
         return;
     }
-    if (!zk_config_files_exist()) {
+    if (!sf::zk_config_files_exist()) {
         terminate_with("Config file/s not found. Application will now terminate.");
         return;
     }
     std::string without_copy;
-    if (removing && plat::ports().files->dir_exists(service_back_folder)) {
+    if (removing && plat::ports().files->dir_exists(sf::service_back_folder)) {
         // The copies in the folder are the stack form of the files: a missing one that cannot be
         // made now must not keep the service, nor the other files, from going back.
-        without_copy = zk_complete_config_backup();
-    } else if (!zk_backup_config_files()) {
+        without_copy = sf::zk_complete_config_backup();
+    } else if (!sf::zk_backup_config_files()) {
         terminate_with("Unable to back-up files. Application will now terminate.");
         return;
     }
@@ -89,12 +91,12 @@ void TMain::Btn_apache_install_uninstallClick()
         Main->Btn_apache_install_uninstall, Main->Btn_apache_start_stop, Main->Btn_apache_install_uninstall,
         "Install service",
         [] {
-            zk_replace_config_variables();
-            zk_install_apache_service();
+            sf::zk_replace_config_variables();
+            sf::zk_install_apache_service();
         },
         [&without_copy] {
-            zk_uninstall_apache_service();
-            zk_restore_config_files();
+            sf::zk_uninstall_apache_service();
+            sf::zk_restore_config_files();
             if (!without_copy.empty()) show_message(without_copy);
         });
 }
@@ -102,53 +104,53 @@ void TMain::Btn_apache_install_uninstallClick()
 void TMain::Btn_apache_start_stopClick()
 {
     group_action(Main->Btn_apache_install_uninstall, Main->Btn_apache_start_stop, Main->Btn_apache_start_stop,
-                 "Run service", zk_start_apache_service, zk_stop_apache_service);
+                 "Run service", sf::zk_start_apache_service, sf::zk_stop_apache_service);
 }
 
 void TMain::Btn_mysql_install_uninstallClick()
 {
     group_action(Main->Btn_mysql_install_uninstall, Main->Btn_mysql_start_stop, Main->Btn_mysql_install_uninstall,
-                 "Install service", zk_install_mysql_service, zk_uninstall_mysql_service);
+                 "Install service", sf::zk_install_mysql_service, sf::zk_uninstall_mysql_service);
 }
 
 void TMain::Btn_mysql_start_stopClick()
 {
     group_action(Main->Btn_mysql_install_uninstall, Main->Btn_mysql_start_stop, Main->Btn_mysql_start_stop,
-                 "Run service", zk_start_mysql_service, zk_stop_mysql_service);
+                 "Run service", sf::zk_start_mysql_service, sf::zk_stop_mysql_service);
 }
 
 void TMain::Btn_apache_service_testClick()
 {
     // Refused before anything is checked or changed, so the files stay as they are.
-    if (const std::string refusal = zk_service_test_refusal(); !refusal.empty()) {
+    if (const std::string refusal = sf::zk_service_test_refusal(); !refusal.empty()) {
         show_message(refusal);
         return;
     }
-    if (!zk_config_files_exist()) return;
+    if (!sf::zk_config_files_exist()) return;
     show_message("All required configuration files exist.");
     // A folder that was there before the test may hold the only stack-form copies of rewritten
     // files: only a folder this test made is deleted when the back-up fails.
-    const bool folder_existed = plat::ports().files->dir_exists(service_back_folder);
-    if (!zk_backup_config_files()) {
+    const bool folder_existed = plat::ports().files->dir_exists(sf::service_back_folder);
+    if (!sf::zk_backup_config_files()) {
         if (folder_existed) return;
         show_message("Back-up folder \"service_back\" will now be deleted.");
         delete_back_up_folder();
         return;
     }
     show_message("All required backed-up configuration files exist.");
-    zk_replace_config_variables();
+    sf::zk_replace_config_variables();
     show_message("Original configuration updated.\r\nVariables replaced with absolute paths.");
-    zk_run_apache_service_test();
+    sf::zk_run_apache_service_test();
     show_message("If any errors were reported, fix them.\r\nOtherwise, the service will not run.");
-    if (config_file_list.empty() && !folder_existed) {
+    if (sf::config_file_list.empty() && !folder_existed) {
         // Without its file lists (a start-up that stopped early) the test copied and rewrote
         // nothing: the folder it made holds nothing to restore.
         delete_back_up_folder();
-    } else if (!zk_restore_config_files()) {
+    } else if (!sf::zk_restore_config_files()) {
         return;  // it kept the folder and has said so
     }
-    if (plat::ports().files->dir_exists(service_back_folder)) {
-        show_message("Restored back-up files.\r\nThe back-up folder " + service_back_folder +
+    if (plat::ports().files->dir_exists(sf::service_back_folder)) {
+        show_message("Restored back-up files.\r\nThe back-up folder " + sf::service_back_folder +
                      " could not be removed: another program may be using a file in it.");
     } else {
         show_message("Restored back-up files.\r\nRemoved back-up files and folder.");

@@ -1,11 +1,14 @@
 // The service utility's own logic: paths and settings of the stack, the state and commands of
 // the Apache and MySQL/MariaDB services, and the configuration files around the Apache service.
 // Everything that touches the system goes through plat::ports(); everything shown goes through
-// plat::application() and the main window `Main`.
+// plat::application() and the main window `Main`. Each task has a source file of its own:
+// paths_settings, service_panel, service_commands, config_files and service_test_console.
 #pragma once
 
 #include <string>
 #include <vector>
+
+namespace service_functions {
 
 using TStringList = std::vector<std::string>;
 
@@ -102,3 +105,5 @@ void zk_run_apache_service_test();
 // Why the console command cannot be run safely (a value holding a character that the command
 // interpreter treats specially), as the message shown to the person; empty when it can.
 std::string zk_service_test_refusal();
+
+}  // namespace service_functions

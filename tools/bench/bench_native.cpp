@@ -185,19 +185,20 @@ std::string configuration_file(std::size_t bytes)
 
 void halvorn_rewrite(const std::string& work)
 {
+    namespace sf = service_functions;
     std::filesystem::create_directories(work + "/conf");
     const std::string path = work + "/conf/httpd.conf";
-    config_file_list = {path};
-    zk_rootf = "C:/Moorvale";
-    root_folder = "C:\\Moorvale";
-    apache_folder = "C:\\Moorvale\\core\\apache2";
-    ap_port = "80";
-    ap_ssl_port = "443";
-    php_select = "php82";
-    php_ini_select = "php_production.ini";
-    zk_servername = "localhost";
-    zk_rootf_www = "C:/Moorvale/www";
-    zk_rootf_ssl = "C:/Moorvale/ssl";
+    sf::config_file_list = {path};
+    sf::zk_rootf = "C:/Moorvale";
+    sf::root_folder = "C:\\Moorvale";
+    sf::apache_folder = "C:\\Moorvale\\core\\apache2";
+    sf::ap_port = "80";
+    sf::ap_ssl_port = "443";
+    sf::php_select = "php82";
+    sf::php_ini_select = "php_production.ini";
+    sf::zk_servername = "localhost";
+    sf::zk_rootf_www = "C:/Moorvale/www";
+    sf::zk_rootf_ssl = "C:/Moorvale/ssl";
 
     std::printf("Halvorn's rewrite of a configuration file, ten variables (native)\n");
     std::printf("  floor: reading the file once and writing it once; goal: at most 1.5x at 20 KB, 2x at 20 MB\n");
@@ -212,7 +213,7 @@ void halvorn_rewrite(const std::string& work)
         const std::string pristine = configuration_file(row.bytes);
         row.result = paired(
             row.runs, [&] { bench::put_file(path, pristine); },
-            [&] { files.replace_file(path, files.read_file(path)); }, [] { zk_replace_config_variables(); });
+            [&] { files.replace_file(path, files.read_file(path)); }, [] { sf::zk_replace_config_variables(); });
         std::printf("  %8s %10s %10s   %s\n", bench::size_text(row.bytes).c_str(),
                     bench::ms_text(row.result.floor_ms.median).c_str(),
                     bench::ms_text(row.result.work_ms.median).c_str(), bench::ratio_text(row.result.ratio).c_str());

@@ -15,8 +15,8 @@ protected:
     void SetUp() override
     {
         lay_out_stack();
-        zk_init_globals();
-        ASSERT_EQ(config_file_list.size(), 12u);
+        sf::zk_init_globals();
+        ASSERT_EQ(sf::config_file_list.size(), 12u);
     }
 
     std::size_t log_count(const std::string& prefix) const
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ConfigTest, AllConfigurationFilesPresent)
 {
-    EXPECT_TRUE(zk_config_files_exist());
+    EXPECT_TRUE(sf::zk_config_files_exist());
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -41,7 +41,7 @@ TEST_F(ConfigTest, MissingConfigurationFilesAreListedInOrder)
     ports.files.remove(config(1));
     ports.files.add_dir(config(1));  // a folder of that name is no file
     const auto before = snapshot();
-    EXPECT_FALSE(zk_config_files_exist());
+    EXPECT_FALSE(sf::zk_config_files_exist());
     EXPECT_EQ(boxes(), std::vector<std::string>{"The following configuration files were not found:\r\n\r\n"
                                                 "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-autoindex.conf\r\n"
                                                 "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-ssl.conf\r\n"
@@ -53,7 +53,7 @@ TEST_F(ConfigTest, MissingConfigurationFilesAreListedInOrder)
 
 TEST_F(ConfigTest, BackUpCopiesEveryFileAndVerifiesItsBytes)
 {
-    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(sf::zk_backup_config_files());
     EXPECT_TRUE(boxes().empty());
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
 }
@@ -65,7 +65,7 @@ TEST_F(ConfigTest, AnExistingCompleteBackUpIsKeptUntouched)
     std::vector<std::uint64_t> stamps;
     for (std::size_t i = 0; i < 12; ++i) stamps.push_back(ports.files.write_stamp(back(i)));
     ports.files.log.clear();
-    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(sf::zk_backup_config_files());
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
     for (std::size_t i = 0; i < 12; ++i) {
@@ -78,7 +78,7 @@ TEST_F(ConfigTest, AnIncompleteBackUpGetsOnlyItsMissingCopies)
 {
     ports.files.add_dir(back_folder);
     for (std::size_t i : {0u, 3u, 11u}) ports.files.add_file(back(i), "old copy " + std::to_string(i));
-    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(sf::zk_backup_config_files());
     EXPECT_TRUE(boxes().empty());
     for (std::size_t i = 0; i < 12; ++i) {
         const bool old = i == 0 || i == 3 || i == 11;
@@ -93,7 +93,7 @@ TEST_F(ConfigTest, AnIncompleteBackUpWhoseMissingCopyCannotBeMadeFails)
         if (i != 5) ports.files.add_file(back(i), "old copy");
     }
     ports.files.set_fault(config(5), fakes::Fault::locked);
-    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_backup_config_files());
     EXPECT_EQ(boxes(), std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(5) +
                                                 "\r\n\r\nPlease resolve this issue and try again.\r\n"});
     EXPECT_EQ(ports.files.bytes(back(0)), "old copy");
@@ -103,7 +103,7 @@ TEST_F(ConfigTest, AFileInPlaceOfTheBackUpFolder)
 {
     ports.files.add_file(back_folder, "not a folder");
     ports.files.log.clear();
-    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_backup_config_files());
     EXPECT_EQ(boxes(), std::vector<std::string>{"Failed to create configuration back-up folder"});
     EXPECT_EQ(log_count("copy"), 0u);
     EXPECT_EQ(ports.files.bytes(back_folder), "not a folder");
@@ -113,7 +113,7 @@ TEST_F(ConfigTest, ALockedFileIsListedByItsBackUpPath)
 {
     ports.files.set_fault(config(2), fakes::Fault::locked);
     ports.files.set_fault(config(10), fakes::Fault::locked);
-    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_backup_config_files());
     EXPECT_EQ(boxes(),
               std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(2) + "\r\n" +
                                        back(10) + "\r\n\r\nPlease resolve this issue and try again.\r\n"});
@@ -127,7 +127,7 @@ TEST_F(ConfigTest, ALockedFileIsListedByItsBackUpPath)
 TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesNoPartOfACopy)
 {
     ports.files.disk_full_after(4);
-    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_backup_config_files());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].find(back(3)), std::string::npos);
     for (std::size_t i = 4; i < 12; ++i) EXPECT_NE(boxes()[0].find(back(i) + "\r\n"), std::string::npos) << i;
@@ -142,11 +142,11 @@ TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesNoPartOfACopy)
 TEST_F(ConfigTest, ACopyLeftHalfDoneByAKilledProgramGoesAndIsMadeAgain)
 {
     ports.files.kill_during_copy(3);
-    EXPECT_THROW(zk_backup_config_files(), fakes::Killed);
+    EXPECT_THROW(sf::zk_backup_config_files(), fakes::Killed);
     EXPECT_EQ(ports.files.bytes(back(2) + ".copying"), stack_text(2).substr(0, stack_text(2).size() / 2));
     EXPECT_FALSE(ports.files.file_exists(back(2)));
 
-    EXPECT_TRUE(zk_backup_config_files());
+    EXPECT_TRUE(sf::zk_backup_config_files());
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
     EXPECT_EQ(ports.files.list(back_folder).size(), 12u) << "no temporary copy stays";
 }
@@ -185,7 +185,7 @@ TEST_F(ConfigTest, AShortCopyCountsAsMissing)
 {
     ShortCopyFiles files(ports.files, config(7));
     plat::ports().files = &files;
-    EXPECT_FALSE(zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_backup_config_files());
     plat::ports().files = &ports.files;
     EXPECT_EQ(boxes(), std::vector<std::string>{"The following back-up files were not found:\r\n\r\n" + back(7) +
                                                 "\r\n\r\nPlease resolve this issue and try again.\r\n"});
@@ -229,7 +229,7 @@ TEST_F(ConfigTest, RewriteReplacesEveryVariableAndKeepsTheEncoding)
     for (const RewriteCase& c : rewrite_cases) {
         ports.files.add_file(config(0), c.before);
         const auto stamp = ports.files.write_stamp(config(0));
-        zk_replace_config_variables();
+        sf::zk_replace_config_variables();
         EXPECT_EQ(ports.files.bytes(config(0)), c.after) << c.name;
         EXPECT_GT(ports.files.write_stamp(config(0)), stamp) << c.name;
     }
@@ -241,35 +241,36 @@ TEST_F(ConfigTest, RewriteGivesTheBytesOfTenSeparatePasses)
     ports.system.program_path = "C:\\${AP_PORT}\\Halvorn.exe";
     ports.files.add_file("C:\\${AP_PORT}\\home\\zk_config\\zk_user.ini",
                          "[USER]\nAP_SSL_PORT=${HOME}\nZK_SERVERNAME=${ZK_ROOTF_SSL}\n");
-    zk_init_globals();
+    sf::zk_init_globals();
     const char* const variables[] = {"${ZK_ROOTF}",     "${HOME}",        "${SRVROOT}",        "${AP_PORT}",
                                      "${AP_SSL_PORT}",  "${PHP_SELECT}",  "${PHP_INI_SELECT}", "${ZK_SERVERNAME}",
                                      "${ZK_ROOTF_WWW}", "${ZK_ROOTF_SSL}"};
-    const std::string values[] = {zk_rootf,   root_folder,    apache_folder, ap_port,      ap_ssl_port,
-                                  php_select, php_ini_select, zk_servername, zk_rootf_www, zk_rootf_ssl};
+    const std::string values[] = {sf::zk_rootf,     sf::root_folder, sf::apache_folder,  sf::ap_port,
+                                  sf::ap_ssl_port,  sf::php_select,  sf::php_ini_select, sf::zk_servername,
+                                  sf::zk_rootf_www, sf::zk_rootf_ssl};
     for (const RewriteCase& c : rewrite_cases) {
         for (const std::string& text : {c.before, c.before + "\n${ZK_SERVERNAME} ${AP_SSL_PORT} ${ZK_ROOTF}\r"}) {
-            ports.files.add_file(config_file_list[0], text);
+            ports.files.add_file(sf::config_file_list[0], text);
             for (std::size_t pass = 0; pass < 10; ++pass)
-                zk_replace_in_file(config_file_list[0], variables[pass], values[pass]);
-            const auto ten_passes = ports.files.bytes(config_file_list[0]);
-            ports.files.add_file(config_file_list[0], text);
-            zk_replace_config_variables();
-            EXPECT_EQ(ports.files.bytes(config_file_list[0]), ten_passes) << c.name;
+                sf::zk_replace_in_file(sf::config_file_list[0], variables[pass], values[pass]);
+            const auto ten_passes = ports.files.bytes(sf::config_file_list[0]);
+            ports.files.add_file(sf::config_file_list[0], text);
+            sf::zk_replace_config_variables();
+            EXPECT_EQ(ports.files.bytes(sf::config_file_list[0]), ten_passes) << c.name;
         }
     }
-    ports.files.add_file(config_file_list[0], "${ZK_SERVERNAME}|${AP_SSL_PORT}");
-    zk_replace_config_variables();
+    ports.files.add_file(sf::config_file_list[0], "${ZK_SERVERNAME}|${AP_SSL_PORT}");
+    sf::zk_replace_config_variables();
     // ${ZK_ROOTF_SSL} came in at pass 8 and is replaced by pass 10; ${HOME} (pass 5) and ${AP_PORT}
     // (pass 10) came in after their own passes and stay.
-    EXPECT_EQ(ports.files.bytes(config_file_list[0]), "C:/${AP_PORT}/ssl|${HOME}\r\n");
+    EXPECT_EQ(ports.files.bytes(sf::config_file_list[0]), "C:/${AP_PORT}/ssl|${HOME}\r\n");
 }
 
 TEST_F(ConfigTest, RewriteReplacesEachFileOnceAndSkipsMissingOnes)
 {
     ports.files.remove(config(4));
     ports.files.log.clear();
-    zk_replace_config_variables();
+    sf::zk_replace_config_variables();
     EXPECT_FALSE(ports.files.file_exists(config(4)));
     EXPECT_EQ(log_count("replace"), 11u);
     EXPECT_EQ(log_count("write"), 0u);
@@ -279,10 +280,10 @@ TEST_F(ConfigTest, RewriteReplacesEachFileOnceAndSkipsMissingOnes)
 
 TEST_F(ConfigTest, ADiskFullDuringTheRewriteLeavesThatFileAsItWas)
 {
-    ASSERT_TRUE(zk_backup_config_files());
+    ASSERT_TRUE(sf::zk_backup_config_files());
     ports.files.disk_full_after(3);
     try {
-        zk_replace_config_variables();
+        sf::zk_replace_config_variables();
         FAIL() << "no exception";
     } catch (const plat::EFCreateError& e) {
         const std::string start = "Unable to create file \"" + config(3) + "\": ";
@@ -297,12 +298,12 @@ TEST_F(ConfigTest, ADiskFullDuringTheRewriteLeavesThatFileAsItWas)
 TEST_F(ConfigTest, ALockedOrReadOnlyFileDuringTheRewriteRaises)
 {
     ports.files.set_fault(config(1), fakes::Fault::locked);
-    EXPECT_THROW(zk_replace_config_variables(), plat::EFOpenError);
+    EXPECT_THROW(sf::zk_replace_config_variables(), plat::EFOpenError);
     EXPECT_EQ(ports.files.bytes(config(1)), stack_text(1));
     EXPECT_EQ(ports.files.bytes(config(2)), stack_text(2));
 
     ports.files.set_fault(config(1), fakes::Fault::read_only);
-    EXPECT_THROW(zk_replace_config_variables(), plat::EFCreateError);
+    EXPECT_THROW(sf::zk_replace_config_variables(), plat::EFCreateError);
     EXPECT_EQ(ports.files.bytes(config(1)), stack_text(1));
 }
 
@@ -312,7 +313,7 @@ TEST_F(ConfigTest, RestoreWithoutTheBackUpFolderChangesNothing)
 {
     const auto before = snapshot();
     ports.files.log.clear();
-    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_TRUE(sf::zk_restore_config_files());
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(ports.files.log.empty());
     EXPECT_TRUE(boxes().empty());
@@ -320,12 +321,12 @@ TEST_F(ConfigTest, RestoreWithoutTheBackUpFolderChangesNothing)
 
 TEST_F(ConfigTest, RestoreBringsEveryFileBackInOneStepAndRemovesTheFolder)
 {
-    ASSERT_TRUE(zk_backup_config_files());
+    ASSERT_TRUE(sf::zk_backup_config_files());
     ports.files.add_file(back_folder + "\\stray.txt", "not from the back-up");
     ports.files.add_file(back_folder + "\\sub\\deeper.txt", "x");
-    zk_replace_config_variables();
+    sf::zk_replace_config_variables();
     ports.files.log.clear();
-    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_TRUE(sf::zk_restore_config_files());
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
     EXPECT_FALSE(ports.files.dir_exists(back_folder));
     EXPECT_FALSE(ports.files.file_exists(back_folder));
@@ -336,11 +337,11 @@ TEST_F(ConfigTest, RestoreBringsEveryFileBackInOneStepAndRemovesTheFolder)
 
 TEST_F(ConfigTest, RestoreWithOneCopyMissingLeavesThatFile)
 {
-    ASSERT_TRUE(zk_backup_config_files());
-    zk_replace_config_variables();
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::zk_replace_config_variables();
     const std::string rewritten = *ports.files.bytes(config(9));
     ports.files.remove(back(9));
-    EXPECT_TRUE(zk_restore_config_files());
+    EXPECT_TRUE(sf::zk_restore_config_files());
     EXPECT_EQ(ports.files.bytes(config(9)), rewritten);
     EXPECT_EQ(ports.files.bytes(config(8)), stack_text(8));
     EXPECT_FALSE(ports.files.dir_exists(back_folder));
@@ -349,12 +350,12 @@ TEST_F(ConfigTest, RestoreWithOneCopyMissingLeavesThatFile)
 
 TEST_F(ConfigTest, ACopyBackThatFailsKeepsTheBackUpFolder)
 {
-    ASSERT_TRUE(zk_backup_config_files());
-    zk_replace_config_variables();
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::zk_replace_config_variables();
     const std::string rewritten = *ports.files.bytes(config(4));
     ports.files.set_fault(config(4), fakes::Fault::read_only);
     ports.files.set_fault(back(10), fakes::Fault::locked);
-    EXPECT_FALSE(zk_restore_config_files());
+    EXPECT_FALSE(sf::zk_restore_config_files());
     EXPECT_EQ(boxes(),
               std::vector<std::string>{
                   "The following configuration files could not be restored:\r\n\r\n" + config(4) + "\r\n" + config(10) +
@@ -374,8 +375,8 @@ TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessageAndWithoutItsCo
     // Listed before the copies, so that the deletion of the folder's contents stops before them.
     ports.files.add_file(back_folder + "\\held.txt", "x");
     ports.files.set_fault(back_folder + "\\held.txt", fakes::Fault::locked);
-    ASSERT_TRUE(zk_backup_config_files());
-    EXPECT_TRUE(zk_restore_config_files());
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    EXPECT_TRUE(sf::zk_restore_config_files());
     EXPECT_EQ(ports.files.list(back_folder), std::vector<std::string>{back_folder + "\\held.txt"})
         << "no stale copy stays for a later back-up to take for its own";
     EXPECT_TRUE(boxes().empty());
@@ -383,11 +384,11 @@ TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessageAndWithoutItsCo
 
 TEST_F(ConfigTest, ARestoreWithoutFileListsKeepsTheFolderAndSaysSo)
 {
-    ASSERT_TRUE(zk_backup_config_files());
-    config_file_list.clear();
-    back_file_list.clear();
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::config_file_list.clear();
+    sf::back_file_list.clear();
     const auto before = snapshot();
-    EXPECT_FALSE(zk_restore_config_files());
+    EXPECT_FALSE(sf::zk_restore_config_files());
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(boxes(),
               std::vector<std::string>{

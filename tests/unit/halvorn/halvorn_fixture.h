@@ -17,6 +17,8 @@
 
 namespace halvorn_test {
 
+namespace sf = service_functions;
+
 inline const std::string root = "C:\\Moorvale";
 
 // The stack-relative paths of the twelve configuration files of a stack with PHP 8.2 selected,

@@ -26,40 +26,40 @@ TEST_F(PathsTest, FoldersComeFromTheProgramFolder)
     };
     for (const Case& c : cases) {
         ports.system.program_path = c.program;
-        zk_init_globals();
-        EXPECT_EQ(root_folder, c.root);
-        EXPECT_EQ(zk_rootf, c.rootf);
-        EXPECT_EQ(apache_bin_folder, c.apache_bin);
-        EXPECT_EQ(zk_config_ini, c.config_ini);
-        EXPECT_EQ(service_back_folder, std::string(c.root) + "\\core\\service_back");
-        EXPECT_EQ(zk_opt_ini, std::string(c.root) + "\\core\\mysql\\zk_opt.ini");
-        EXPECT_EQ(zk_rootf_www, std::string(c.rootf) + "/www");
-        EXPECT_EQ(zk_rootf_ssl, std::string(c.rootf) + "/ssl");
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::root_folder, c.root);
+        EXPECT_EQ(sf::zk_rootf, c.rootf);
+        EXPECT_EQ(sf::apache_bin_folder, c.apache_bin);
+        EXPECT_EQ(sf::zk_config_ini, c.config_ini);
+        EXPECT_EQ(sf::service_back_folder, std::string(c.root) + "\\core\\service_back");
+        EXPECT_EQ(sf::zk_opt_ini, std::string(c.root) + "\\core\\mysql\\zk_opt.ini");
+        EXPECT_EQ(sf::zk_rootf_www, std::string(c.rootf) + "/www");
+        EXPECT_EQ(sf::zk_rootf_ssl, std::string(c.rootf) + "/ssl");
     }
 }
 
 TEST_F(PathsTest, WithoutAnyIniFileEveryValueIsItsDefault)
 {
-    zk_init_globals();
-    EXPECT_EQ(mysql_service_name, "zk_mysql_1");
-    EXPECT_EQ(apache_service_name, "zk_apache_1");
-    EXPECT_EQ(mysql_defaults_file, "C:\\Moorvale\\core\\mysql\\my.ini");
-    EXPECT_EQ(php_select, "None");  // no core\php82 folder
-    EXPECT_EQ(php_ini_select, "php_production.ini");
-    EXPECT_EQ(ap_port, "80");
-    EXPECT_EQ(ap_ssl_port, "443");
-    EXPECT_EQ(zk_servername, "localhost");
-    EXPECT_EQ(zk_rootf_www, "C:/Moorvale/www");
-    EXPECT_EQ(zk_rootf_ssl, "C:/Moorvale/ssl");
-    EXPECT_EQ(db_server_text, "MySQL");
-    EXPECT_EQ(apache_exe_name, "httpd_z.exe");
-    EXPECT_EQ(mysql_exe_name, "mysqld_z.exe");
-    EXPECT_EQ(config_file_list.size(), 9u);
+    sf::zk_init_globals();
+    EXPECT_EQ(sf::mysql_service_name, "zk_mysql_1");
+    EXPECT_EQ(sf::apache_service_name, "zk_apache_1");
+    EXPECT_EQ(sf::mysql_defaults_file, "C:\\Moorvale\\core\\mysql\\my.ini");
+    EXPECT_EQ(sf::php_select, "None");  // no core\php82 folder
+    EXPECT_EQ(sf::php_ini_select, "php_production.ini");
+    EXPECT_EQ(sf::ap_port, "80");
+    EXPECT_EQ(sf::ap_ssl_port, "443");
+    EXPECT_EQ(sf::zk_servername, "localhost");
+    EXPECT_EQ(sf::zk_rootf_www, "C:/Moorvale/www");
+    EXPECT_EQ(sf::zk_rootf_ssl, "C:/Moorvale/ssl");
+    EXPECT_EQ(sf::db_server_text, "MySQL");
+    EXPECT_EQ(sf::apache_exe_name, "httpd_z.exe");
+    EXPECT_EQ(sf::mysql_exe_name, "mysqld_z.exe");
+    EXPECT_EQ(sf::config_file_list.size(), 9u);
 
     ports.files.add_dir(at("core\\php82"));
-    zk_init_globals();
-    EXPECT_EQ(php_select, "php82");
-    EXPECT_EQ(config_file_list.size(), 12u);
+    sf::zk_init_globals();
+    EXPECT_EQ(sf::php_select, "php82");
+    EXPECT_EQ(sf::config_file_list.size(), 12u);
 }
 
 TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
@@ -82,9 +82,9 @@ TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
     };
     for (const Case& c : cases) {
         write_ini("home\\zk_config\\zk_config.ini", c.ini);
-        zk_init_globals();
-        EXPECT_EQ(mysql_service_name, c.mysql) << c.ini;
-        EXPECT_EQ(apache_service_name, c.apache) << c.ini;
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::mysql_service_name, c.mysql) << c.ini;
+        EXPECT_EQ(sf::apache_service_name, c.apache) << c.ini;
     }
     // Saved as UTF-16 with its mark (Notepad can): read as Windows reads it, never taken for an
     // empty file whose defaults could name another stack's service.
@@ -93,9 +93,9 @@ TEST_F(PathsTest, ServiceNamesFromZkConfigIni)
             "home\\zk_config\\zk_config.ini",
             (big_endian ? "\xFE\xFF" : "\xFF\xFE") +
                 plat::utf8_to_utf16("[SERVICE]\r\nApacheServiceName=web\r\n[APP]\r\nAppNumber=2\r\n", big_endian));
-        zk_init_globals();
-        EXPECT_EQ(apache_service_name, "web_2") << big_endian;
-        EXPECT_EQ(mysql_service_name, "zk_mysql_2") << big_endian;
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::apache_service_name, "web_2") << big_endian;
+        EXPECT_EQ(sf::mysql_service_name, "zk_mysql_2") << big_endian;
     }
 }
 
@@ -107,16 +107,16 @@ TEST_F(PathsTest, UserAndOptionSettings)
               "[USER]\nPHP_SELECT=php74\nPHP_INI_SELECT=php_development.ini\nAP_PORT=8080\nAP_SSL_PORT=8443\n"
               "ZK_SERVERNAME=moorvale.test\nZK_ROOTF_WWW=./www\nZK_ROOTF_SSL=D:\\certs\n");
     write_ini("core\\mysql\\zk_opt.ini", "[USER]\ntext=MariaDB\n");
-    zk_init_globals();
-    EXPECT_EQ(mysql_defaults_file, "D:\\db\\my.cnf");
-    EXPECT_EQ(php_select, "php74");
-    EXPECT_EQ(php_ini_select, "php_development.ini");
-    EXPECT_EQ(ap_port, "8080");
-    EXPECT_EQ(ap_ssl_port, "8443");
-    EXPECT_EQ(zk_servername, "moorvale.test");
-    EXPECT_EQ(zk_rootf_www, "C:/Moorvale/www");
-    EXPECT_EQ(zk_rootf_ssl, "D:/certs");
-    EXPECT_EQ(db_server_text, "MariaDB");
+    sf::zk_init_globals();
+    EXPECT_EQ(sf::mysql_defaults_file, "D:\\db\\my.cnf");
+    EXPECT_EQ(sf::php_select, "php74");
+    EXPECT_EQ(sf::php_ini_select, "php_development.ini");
+    EXPECT_EQ(sf::ap_port, "8080");
+    EXPECT_EQ(sf::ap_ssl_port, "8443");
+    EXPECT_EQ(sf::zk_servername, "moorvale.test");
+    EXPECT_EQ(sf::zk_rootf_www, "C:/Moorvale/www");
+    EXPECT_EQ(sf::zk_rootf_ssl, "D:/certs");
+    EXPECT_EQ(sf::db_server_text, "MariaDB");
 }
 
 TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
@@ -135,17 +135,17 @@ TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
         if (*c.folder) ports.files.add_dir(at(c.folder));
         write_ini("home\\zk_config\\zk_user.ini",
                   std::string("[USER]\nPHP_SELECT=") + c.php_select + "\nPHP_INI_SELECT=php_development.ini\n");
-        zk_init_globals();
-        EXPECT_EQ(php_select, c.result) << c.php_select << " with " << c.folder;
-        const std::size_t count = php_select == "None" ? 9 : 12;
-        ASSERT_EQ(config_file_list.size(), count);
-        ASSERT_EQ(back_file_list.size(), count);
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::php_select, c.result) << c.php_select << " with " << c.folder;
+        const std::size_t count = sf::php_select == "None" ? 9 : 12;
+        ASSERT_EQ(sf::config_file_list.size(), count);
+        ASSERT_EQ(sf::back_file_list.size(), count);
     }
 
     ports.files.remove(at("core"));
     ports.files.add_dir(at("core\\php74"));
     write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_SELECT=php74\nPHP_INI_SELECT=php_development.ini\n");
-    zk_init_globals();
+    sf::zk_init_globals();
     const std::vector<std::string> configs = {
         "C:\\Moorvale\\core\\apache2\\conf\\httpd.conf",
         "C:\\Moorvale\\core\\apache2\\conf\\extra\\httpd-autoindex.conf",
@@ -160,7 +160,7 @@ TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
         "C:\\Moorvale\\core\\php74\\php-cli.ini",
         "C:\\Moorvale\\core\\apache2\\conf\\extra_zk\\php74.conf",
     };
-    EXPECT_EQ(config_file_list, configs);
+    EXPECT_EQ(sf::config_file_list, configs);
     const std::string b = "C:\\Moorvale\\core\\service_back\\";
     const std::vector<std::string> backs = {
         b + "httpd.conf",
@@ -176,7 +176,7 @@ TEST_F(PathsTest, PhpCheckAndTheTwoFileLists)
         b + "php-cli.ini",
         b + "php74.conf",
     };
-    EXPECT_EQ(back_file_list, backs);
+    EXPECT_EQ(sf::back_file_list, backs);
 }
 
 TEST_F(PathsTest, APhpIniSelectionThatIsNoFileOfThePhpFolderIsRefusedAtStartUp)
@@ -218,13 +218,13 @@ TEST_F(PathsTest, APhpIniSelectionThatIsNoFileOfThePhpFolderIsRefusedAtStartUp)
         if (c.message.empty()) {
             EXPECT_TRUE(boxes().empty());
             EXPECT_FALSE(ui.quit_called);
-            EXPECT_EQ(config_file_list.size(), 12u);
+            EXPECT_EQ(sf::config_file_list.size(), 12u);
             continue;
         }
         EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
         EXPECT_TRUE(ui.quit_called) << "the program ends before its window is shown";
-        EXPECT_TRUE(config_file_list.empty());
-        EXPECT_TRUE(back_file_list.empty());
+        EXPECT_TRUE(sf::config_file_list.empty());
+        EXPECT_TRUE(sf::back_file_list.empty());
     }
 }
 
@@ -247,17 +247,17 @@ TEST_F(PathsTest, ServerProgramSearch)
     for (const Case& c : cases) {
         ports.files.remove(at("core"));
         for (const std::string& name : c.files) ports.files.add_file(at("core\\apache2\\bin\\" + name), "MZ");
-        zk_init_globals();
-        EXPECT_EQ(apache_exe_name, c.apache) << ::testing::PrintToString(c.files);
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::apache_exe_name, c.apache) << ::testing::PrintToString(c.files);
     }
 
     ports.files.remove(at("core"));
     ports.files.add_dir(at("core\\mysql\\bin\\mysqld_dir.exe"));  // a folder is not a program
     ports.files.add_file(at("core\\mysql\\bin\\mysqld.exe"), "MZ");
     ports.files.add_file(at("core\\mysql\\bin\\mysqld_mariadb11.exe"), "MZ");
-    zk_init_globals();
-    EXPECT_EQ(mysql_exe_name, "mysqld_mariadb11.exe");
-    EXPECT_EQ(apache_exe_name, "httpd_z.exe");
+    sf::zk_init_globals();
+    EXPECT_EQ(sf::mysql_exe_name, "mysqld_mariadb11.exe");
+    EXPECT_EQ(sf::apache_exe_name, "httpd_z.exe");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class RelToAbsDirTest : public ::testing::TestWithParam<Row> {};
 TEST_P(RelToAbsDirTest, ResolvesAgainstTheBase)
 {
     const Row& row = GetParam();
-    EXPECT_EQ(RelToAbsDir(row.base, row.folder), row.result)
+    EXPECT_EQ(service_functions::RelToAbsDir(row.base, row.folder), row.result)
         << "base [" << row.base << "] folder [" << row.folder << "]";
 }
 

@@ -318,7 +318,7 @@ TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolderAnd
     ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
     start();
     ASSERT_EQ(exception_texts().size(), 1u);
-    ASSERT_TRUE(config_file_list.empty());
+    ASSERT_TRUE(sf::config_file_list.empty());
 
     Main->Btn_mysql_install_uninstall->click();  // its closing refresh draws the Apache group too
     ASSERT_EQ(Main->Btn_apache_install_uninstall->caption(), "Uninstall service");

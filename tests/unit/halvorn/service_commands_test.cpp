@@ -19,36 +19,36 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"install apache", zk_install_apache_service, "zk_apache_1", true, true,
+    {"install apache", sf::zk_install_apache_service, "zk_apache_1", true, true,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k install -n \"zk_apache_1\"", 0,
      "Failed to Install Apache as a service", "The Apache service cannot be installed"},
-    {"uninstall apache", zk_uninstall_apache_service, "zk_apache_1", true, false,
+    {"uninstall apache", sf::zk_uninstall_apache_service, "zk_apache_1", true, false,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k uninstall -n \"zk_apache_1\"", 0,
      "Failed to Uninstall Apache service", "The Apache service cannot be removed"},
-    {"start apache", zk_start_apache_service, "zk_apache_1", false, true,
+    {"start apache", sf::zk_start_apache_service, "zk_apache_1", false, true,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k start -n \"zk_apache_1\"", 2000,
      "Failed to start Apache service", "The Apache service cannot be started"},
-    {"stop apache", zk_stop_apache_service, "zk_apache_1", false, false,
+    {"stop apache", sf::zk_stop_apache_service, "zk_apache_1", false, false,
      "C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe -k stop -n \"zk_apache_1\"", 0, "Failed to stop Apache service",
      "The Apache service cannot be stopped"},
-    {"install mysql", zk_install_mysql_service, "zk_mysql_1", true, true,
+    {"install mysql", sf::zk_install_mysql_service, "zk_mysql_1", true, true,
      "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --install \"zk_mysql_1\" "
      "--defaults-file=\"C:\\Moorvale\\core\\mysql\\my.ini\"",
      0, " Failed to Install MYSQL as a service", "The MySQL service cannot be installed"},
-    {"uninstall mysql", zk_uninstall_mysql_service, "zk_mysql_1", true, false,
+    {"uninstall mysql", sf::zk_uninstall_mysql_service, "zk_mysql_1", true, false,
      "C:\\Moorvale\\core\\mysql\\bin\\mysqld_z.exe --remove \"zk_mysql_1\"", 0, "Failed to Uninstall MySQL service",
      "The MySQL service cannot be removed"},
-    {"start mysql", zk_start_mysql_service, "zk_mysql_1", false, true,
+    {"start mysql", sf::zk_start_mysql_service, "zk_mysql_1", false, true,
      "C:\\windows\\system32\\sc.exe start \"zk_mysql_1\"", 0, "Failed to start MySQL service",
      "The MySQL service cannot be started"},
-    {"stop mysql", zk_stop_mysql_service, "zk_mysql_1", false, false,
+    {"stop mysql", sf::zk_stop_mysql_service, "zk_mysql_1", false, false,
      "C:\\windows\\system32\\sc.exe stop \"zk_mysql_1\"", 0, "Failed to stop MySQL service",
      "The MySQL service cannot be stopped"},
 };
 
 class CommandTest : public HalvornTest, public ::testing::WithParamInterface<Command> {
 protected:
-    void SetUp() override { zk_init_globals(); }
+    void SetUp() override { sf::zk_init_globals(); }
 
     // The service in the state opposite to the awaited one; `reach` makes the awaited state
     // hold right after the n-th check (0: it holds from the start).
@@ -160,7 +160,7 @@ TEST_P(CommandTest, AQuoteOrAControlCharacterInAValueOnItsCommandLineRunsNothing
         ui.events.clear();
         ports.processes.started.clear();
         write_ini("home\\zk_config\\zk_config.ini", bad.ini);
-        zk_init_globals();
+        sf::zk_init_globals();
         if (!bad.on_line) {
             prepare(c, 0);
             c.routine();
@@ -196,13 +196,13 @@ TEST_F(CommandLineTest, BlanksInTheStackPathAndTheServiceName)
     ports.files.add_file("D:\\My Stack\\home\\zk_config\\zk_config.ini",
                          "[SERVICE]\nApacheServiceName=web server\nMySQLServiceName=data base\n");
     ports.files.add_file("D:\\My Stack\\core\\mysql\\bin\\mysqld_maria.exe", "MZ");
-    zk_init_globals();
+    sf::zk_init_globals();
     ports.services.add("web server_1", true);
     ports.services.add("data base_1", true);
-    zk_install_apache_service();
-    zk_stop_mysql_service();
+    sf::zk_install_apache_service();
+    sf::zk_stop_mysql_service();
     ports.services.set_running("data base_1", false);
-    zk_install_mysql_service();
+    sf::zk_install_mysql_service();
     EXPECT_EQ(command_lines(), (std::vector<std::string>{
                                    "\"D:\\My Stack\\core\\apache2\\bin\\httpd_z.exe\" -k install -n \"web server_1\"",
                                    "C:\\Windows\\System32\\sc.exe stop \"data base_1\"",
@@ -213,28 +213,28 @@ TEST_F(CommandLineTest, BlanksInTheStackPathAndTheServiceName)
 
 TEST_F(CommandLineTest, ARunningQueryThatFailsPassesThroughWithoutTheFailureText)
 {
-    zk_init_globals();
+    sf::zk_init_globals();
     ports.services.add("zk_apache_1");
     ports.services.after_checks("zk_apache_1", 3, [this] { ports.services.fail_running_query("zk_apache_1", 1060); });
-    EXPECT_THROW(zk_start_apache_service(), plat::EOSError);
+    EXPECT_THROW(sf::zk_start_apache_service(), plat::EOSError);
     EXPECT_EQ(ports.services.checks("zk_apache_1"), 4);
     EXPECT_EQ(ports.clock.sleeps, (std::vector<std::uint32_t>{2000, 1000, 1000, 1000}));
     EXPECT_TRUE(boxes().empty());
 
     // No service of that name at all: the stop raises at its first check.
     ports.services.remove("zk_mysql_1");
-    EXPECT_THROW(zk_stop_mysql_service(), plat::EOSError);
+    EXPECT_THROW(sf::zk_stop_mysql_service(), plat::EOSError);
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(CommandLineTest, TheMySqlStartAndStopRunScWhateverTheProgramIsCalled)
 {
     ports.files.add_file(at("core\\mysql\\bin\\mysqld_mariadb.exe"), "MZ");
-    zk_init_globals();
+    sf::zk_init_globals();
     ports.services.add("zk_mysql_1", false);
-    zk_stop_mysql_service();
+    sf::zk_stop_mysql_service();
     ports.services.set_running("zk_mysql_1", true);
-    zk_start_mysql_service();
+    sf::zk_start_mysql_service();
     for (const auto& line : command_lines()) EXPECT_EQ(line.rfind("C:\\windows\\system32\\sc.exe ", 0), 0u) << line;
 }
 

@@ -174,7 +174,7 @@ TEST_F(PanelTest, AFolderMissingKeepsTheButtonCaptionsLastWritten)
     ports.services.add("zk_apache_1", true);
     start();
     ports.files.remove(at("core\\apache2"));
-    zk_refresh_service_panel();
+    sf::zk_refresh_service_panel();
     EXPECT_EQ(apache_view(), (GroupView{"Apache server NOT installed", false, "Uninstall service", clGray, false,
                                         "Stop service", clGray}));
 }
@@ -227,12 +227,12 @@ TEST_F(PanelTest, AnIniFileThatCannotBeOpenedStopsTheStartUpAtThatStep)
     EXPECT_EQ(text.rfind("Unable to open file \"C:\\Moorvale\\home\\zk_config\\zk_user.ini\": ", 0), 0u) << text;
     EXPECT_GT(text.size(), std::string("Unable to open file \"C:\\Moorvale\\home\\zk_config\\zk_user.ini\": ").size());
     // Values up to the failing step are set, later ones and the lists stay empty.
-    EXPECT_EQ(apache_service_name, "zk_apache_4");
-    EXPECT_EQ(apache_exe_name, "httpd_z.exe");
-    EXPECT_EQ(ap_port, "");
-    EXPECT_EQ(db_server_text, "");
-    EXPECT_TRUE(config_file_list.empty());
-    EXPECT_TRUE(back_file_list.empty());
+    EXPECT_EQ(sf::apache_service_name, "zk_apache_4");
+    EXPECT_EQ(sf::apache_exe_name, "httpd_z.exe");
+    EXPECT_EQ(sf::ap_port, "");
+    EXPECT_EQ(sf::db_server_text, "");
+    EXPECT_TRUE(sf::config_file_list.empty());
+    EXPECT_TRUE(sf::back_file_list.empty());
     // The window opens unrefreshed, and the About box is there.
     EXPECT_EQ(apache_view(), unrefreshed_apache);
     EXPECT_EQ(mysql_view(), unrefreshed_mysql);
@@ -248,7 +248,7 @@ TEST_F(PanelTest, AbortInTheStartUpDialogEndsTheProgram)
     ui.exception_answers.push_back(plat::ExceptionAnswer::quit);
     EXPECT_THROW(app.create_form(Main), fakes::Halted);
     EXPECT_EQ(exception_texts().size(), 1u);
-    EXPECT_EQ(apache_service_name, "");
+    EXPECT_EQ(sf::apache_service_name, "");
 }
 
 TEST_F(PanelTest, ClosingTheWindowFreesTheListsAndEndsTheProgram)
@@ -258,11 +258,11 @@ TEST_F(PanelTest, ClosingTheWindowFreesTheListsAndEndsTheProgram)
     ports.services.add("zk_apache_1", true);
     start();
     app.run();
-    ASSERT_EQ(config_file_list.size(), 12u);
+    ASSERT_EQ(sf::config_file_list.size(), 12u);
     const auto files_before = snapshot();
     Main->close();
-    EXPECT_TRUE(config_file_list.empty());
-    EXPECT_TRUE(back_file_list.empty());
+    EXPECT_TRUE(sf::config_file_list.empty());
+    EXPECT_TRUE(sf::back_file_list.empty());
     EXPECT_TRUE(app.terminated());
     EXPECT_TRUE(ports.services.running("zk_apache_1"));
     EXPECT_EQ(snapshot(), files_before);

@@ -38,9 +38,9 @@ TEST_F(ConsoleTest, TheConsoleCommandLine)
         ports.processes.started.clear();
         ports.system.program_path = c.program;
         ports.files.add_file(plat::extract_file_path(c.program) + "home\\zk_config\\zk_config.ini", c.config_ini);
-        zk_init_globals();
-        EXPECT_EQ(zk_service_test_refusal(), "");
-        zk_run_apache_service_test();
+        sf::zk_init_globals();
+        EXPECT_EQ(sf::zk_service_test_refusal(), "");
+        sf::zk_run_apache_service_test();
         ASSERT_EQ(ports.processes.started.size(), 1u);
         EXPECT_EQ(ports.processes.started[0].command_line, c.line);
         // A console of its own, waited for.
@@ -98,7 +98,7 @@ TEST_F(ConsoleTest, ValuesTheCommandInterpreterWouldActOnAreRefused)
         EXPECT_TRUE(ports.files.log.empty()) << ::testing::PrintToString(ports.files.log);
 
         // The routine itself never starts such a command either.
-        zk_run_apache_service_test();
+        sf::zk_run_apache_service_test();
         EXPECT_TRUE(ports.processes.started.empty());
     }
 }
@@ -228,7 +228,7 @@ TEST_F(ConsoleTest, AfterAStartUpWithoutFileListsTheTestLeavesNoFolderBehind)
     ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
     start();
     ASSERT_EQ(exception_texts().size(), 1u);
-    ASSERT_TRUE(config_file_list.empty());
+    ASSERT_TRUE(sf::config_file_list.empty());
     const auto files = snapshot();
     Main->Btn_apache_service_test->click();
     EXPECT_EQ(boxes().back(), "Restored back-up files.\r\nRemoved back-up files and folder.");
