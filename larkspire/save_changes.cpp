@@ -86,9 +86,13 @@ bool valid_port(const std::string& port)
     return std::stoi(port) <= 65535;
 }
 
-bool has_control_character(const std::string& text)
+// A user name that the Name attribute of the server's configuration cannot hold as typed: the file
+// would no longer be well-formed markup, or would read the name back otherwise (line breaks and
+// tabs in a value read as blanks).
+bool unfit_for_name_attribute(const std::string& name)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+    return name.find_first_of("&<>\"") != std::string::npos ||
+           std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
 }
 
 const char* const nothing_saved = "\r\nNothing has been saved.";
@@ -100,9 +104,7 @@ std::string save_refusal(bool account_blocks, const std::string& name, const std
 {
     if (account_blocks && name != old_account_name) {
         if (name.empty()) return std::string("The user name cannot be empty.") + nothing_saved;
-        // The server's configuration would no longer be well-formed markup, or would read the
-        // name back otherwise (line breaks and tabs in a value read as blanks).
-        if (name.find_first_of("&<>\"") != std::string::npos || has_control_character(name)) {
+        if (unfit_for_name_attribute(name)) {
             return "The user name\r\n\r\n" + name +
                    "\r\n\r\nholds a character that the FTP server's configuration cannot take "
                    "(& < > \" or a control character)." +
