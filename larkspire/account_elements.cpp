@@ -172,4 +172,18 @@ const AccountElement* find_account(const std::vector<AccountElement>& accounts, 
     return nullptr;
 }
 
+AccountScope account_scope(const plat::TextLines& lines, const std::string& name)
+{
+    const std::vector<AccountElement> accounts = account_elements(lines);
+    if (accounts.empty()) return {true, std::nullopt};
+    if (const AccountElement* own = find_account(accounts, name)) return {true, own->element};
+    return {};
+}
+
+std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const plat::TextLines& lines,
+                                                  std::size_t i)
+{
+    return scope.within ? scope.within->columns(lines, i) : std::pair<std::size_t, std::size_t>{0, lines[i].size()};
+}
+
 }  // namespace main_unit

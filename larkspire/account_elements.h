@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text_file.h"
@@ -42,5 +43,20 @@ std::vector<AccountElement> account_elements(const plat::TextLines& lines);
 
 // The first element whose Name is exactly `name`; nothing for an empty name.
 const AccountElement* find_account(const std::vector<AccountElement>& accounts, const std::string& name);
+
+// Where an edit of one account may look in the server configuration's lines. Where the file has
+// account elements, only inside that account's own one (and nowhere when it has none), so that
+// a name, path or password digest that also occurs in another account is never taken for this
+// account's. A file without any account element is searched line by line from the top.
+struct AccountScope {
+    bool searchable = false;
+    std::optional<Span> within;  // nothing: the whole file
+};
+
+AccountScope account_scope(const plat::TextLines& lines, const std::string& name);
+
+// Columns [first, last) of line i that the scope covers.
+std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const plat::TextLines& lines,
+                                                  std::size_t i);
 
 }  // namespace main_unit

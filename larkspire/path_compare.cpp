@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "unicode.h"
+
 namespace main_unit {
 
 namespace {
@@ -10,18 +12,8 @@ namespace {
 // stands for itself, as a value no character has, so that it only ever equals the same byte.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    const char32_t stray = 0x110000 + lead;
-    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return {stray, 1};
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {stray, 1};
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    return {c, length};
+    const plat::Utf8Char c = plat::decode_utf8(text, at);
+    return {c.valid ? c.code_point : 0x110000 + c.code_point, c.length};
 }
 
 // Windows compares file names by their upper-case forms. This covers the letters of the Latin,

@@ -37,17 +37,18 @@ void put_unit(std::string& out, std::uint32_t unit, bool big_endian)
     }
 }
 
-// Decodes one UTF-8 sequence at i; on an invalid one takes the byte as Latin-1.
-std::uint32_t next_code_point(const std::string& s, std::size_t& i)
+}  // namespace
+
+Utf8Char decode_utf8(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(at);
+    const Utf8Char stray{b0, 1, false};
     int extra = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t min = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
     if (b0 < 0x80) {
-        ++i;
-        return b0;
+        return {b0, 1, true};
     } else if ((b0 & 0xE0) == 0xC0) {
         extra = 1, cp = b0 & 0x1F, min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
@@ -55,28 +56,16 @@ std::uint32_t next_code_point(const std::string& s, std::size_t& i)
     } else if ((b0 & 0xF8) == 0xF0) {
         extra = 3, cp = b0 & 0x07, min = 0x10000;
     } else {
-        ++i;
-        return b0;
+        return stray;
     }
-    if (i + extra >= s.size()) {
-        ++i;
-        return b0;
-    }
+    if (at + extra >= text.size()) return stray;
     for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
+        if ((byte(at + k) & 0xC0) != 0x80) return stray;
+        cp = (cp << 6) | (byte(at + k) & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return b0;
-    }
-    i += extra + 1;
-    return cp;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return stray;
+    return {cp, static_cast<std::size_t>(extra) + 1, true};
 }
-}  // namespace
 
 std::string utf16_to_utf8(const std::string& bytes, bool big_endian)
 {
@@ -106,7 +95,10 @@ std::string utf8_to_utf16(const std::string& text, bool big_endian)
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::uint32_t cp = next_code_point(text, i);
+        // An invalid byte is taken as the Latin-1 character of its value.
+        const Utf8Char c = decode_utf8(text, i);
+        const std::uint32_t cp = c.code_point;
+        i += c.length;
         if (cp >= 0x10000) {
             put_unit(out, 0xD800 + ((cp - 0x10000) >> 10), big_endian);
             put_unit(out, 0xDC00 + ((cp - 0x10000) & 0x3FF), big_endian);

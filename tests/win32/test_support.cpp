@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "fixed_buffer.h"
@@ -66,9 +67,16 @@ void make_file(const std::string& path, const std::string& bytes)
 
 std::string file_bytes(const std::string& path)
 {
+    std::optional<std::string> bytes = try_file_bytes(path);
+    if (!bytes) throw std::runtime_error("cannot open " + path);
+    return std::move(*bytes);
+}
+
+std::optional<std::string> try_file_bytes(const std::string& path)
+{
     const HANDLE file = ::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::string bytes;
     char buffer[4096];
     DWORD read = 0;

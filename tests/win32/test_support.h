@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "handles.h"
@@ -36,6 +37,8 @@ private:
 // Test set-up written with plain Win32 calls, independent of the ports under test.
 void make_file(const std::string& path, const std::string& bytes);
 std::string file_bytes(const std::string& path);  // throws std::runtime_error when unreadable
+// The same, or nothing when the file cannot be opened (a file another program may be writing).
+std::optional<std::string> try_file_bytes(const std::string& path);
 void make_folder(const std::string& path);
 bool exists(const std::string& path);
 // The names directly inside a folder, sorted.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "ui_driver.h"
 #include "wide_string.h"
 
@@ -31,17 +32,11 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 const std::string kPassword = "e2e-Secret-42";
 const std::string kPasswordDigest = "6ca8a9e270f4b23e13b25b74a8f9b4f0";  // MD5 of kPassword
 
+// A file the program may be writing: one that cannot be opened reads as a text no file holds, so
+// that a wait on the file goes on polling.
 std::string read_file(const std::string& path)
 {
-    HANDLE file = ::CreateFileW(win32::to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<cannot open " + path + ">";
-    std::string bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    ::CloseHandle(file);
-    return bytes;
+    return w32test::try_file_bytes(path).value_or("<cannot open " + path + ">");
 }
 
 std::vector<std::string> lines_of(const std::string& text)
