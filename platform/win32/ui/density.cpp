@@ -23,10 +23,9 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UIN
 
 int system_dpi()
 {
-    HDC screen = ::GetDC(nullptr);
+    const unique_window_dc screen(nullptr);
     if (!screen) return default_dpi;  // GDI without a screen
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
+    const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? dpi : default_dpi;
 }
 

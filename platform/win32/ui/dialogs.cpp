@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "density.h"
+#include "handles.h"
 #include "system_error.h"
 #include "wide_string.h"
 
@@ -68,17 +69,17 @@ HWND make_child(HWND dialog, const wchar_t* window_class, const std::wstring& te
 void lay_out(HWND dialog, ExceptionDialog& d)
 {
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
-    HDC dc = ::GetDC(dialog);
-    if (!dc) throw_os_error(::GetLastError());
     // The density the dialog manager made the dialog's font for (a device context tells only the
     // system's, which differs on another monitor).
     const int ppi = window_dpi(dialog);
     auto px = [ppi](int at96) { return ::MulDiv(at96, ppi, default_dpi); };
-    HGDIOBJ old = ::SelectObject(dc, font);
     RECT text_rect{0, 0, px(460), 0};
-    ::DrawTextW(dc, d.text.c_str(), -1, &text_rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(dialog, dc);
+    {
+        const unique_window_dc dc(dialog);
+        if (!dc) throw_os_error(::GetLastError());
+        const unique_selection selected(dc.get(), font);
+        ::DrawTextW(dc.get(), d.text.c_str(), -1, &text_rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    }
 
     const int margin = px(12), gap = px(10);
     const int icon = ::GetSystemMetrics(SM_CXICON);

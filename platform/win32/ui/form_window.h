@@ -1,6 +1,5 @@
-// The native peers of a form and its components: one top-level window per form, one child
-// window per component (a native button, edit or static, or a window of our own classes for
-// group boxes, panels, images and bevels), made from the form's component table.
+// The native peer of a form: one top-level window per form, with one child window per
+// component (control_window.h), made from the form's component table.
 #pragma once
 
 #include <windows.h>
@@ -8,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "control_window.h"
 #include "handles.h"
-#include "picture.h"
 #include "widgets.h"
 #include "window.h"
 
@@ -29,45 +28,9 @@ struct UiContext {
 // another thread or without text.
 const wchar_t* const measure_text_message_name = L"BrkMeasureText";
 
-class FormWindow;
-
-class ControlWindow final : public Window, public plat::ControlPeer {
-public:
-    // bounds and label_bounds: in the parent's client area, at the form's design density.
-    ControlWindow(FormWindow& form, plat::Control& control, HWND parent, plat::Rect bounds, plat::Rect label_bounds);
-    ~ControlWindow() override;
-
-    plat::Control& control() const { return control_; }
-    HWND label() const { return label_.get(); }
-    // Places the control (and a label) at the form's density and gives it the form's font.
-    void lay_out();
-
-    // plat::ControlPeer
-    void caption_changed() override;
-    void enabled_changed() override;
-    void color_changed() override;
-    void visible_changed() override;
-    void focus() override;
-
-    void command(WORD notification) override;
-
-protected:
-    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) override;
-
-private:
-    static LRESULT CALLBACK edit_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
-                                           DWORD_PTR self);
-    LRESULT edit_char(WPARAM wparam, LPARAM lparam);
-    void size_label_to_text();
-    void paint_group(HDC dc, const RECT& client);
-
-    FormWindow& form_;
-    plat::Control& control_;
-    plat::Rect bounds_, label_bounds_;  // at the form's design density
-    unique_hwnd label_;                 // a labeled edit's label
-    Picture picture_;
-    bool subclassed_ = false;
-};
+// Registers the window classes of forms (with the program's icon) and of our own controls.
+// Raises EOSError on failure.
+void register_window_classes(HICON big_icon, HICON small_icon);
 
 class FormWindow final : public Window, public plat::FormPeer {
 public:

@@ -1,10 +1,12 @@
 #include "window.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include "application.h"
 #include "system_error.h"
+#include "wide_string.h"
 
 namespace win32::ui {
 
@@ -17,12 +19,14 @@ void report(const std::exception& e)
     if (plat::has_application()) plat::application().handle_exception(e);
 }
 
-void register_class(const wchar_t* name, WNDPROC procedure, HICON big_icon, HICON small_icon, UINT style)
+}  // namespace
+
+void register_window_class(const wchar_t* name, UINT style, HICON big_icon, HICON small_icon)
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = style;
-    wc.lpfnWndProc = procedure;
+    wc.lpfnWndProc = &Window::procedure;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hIcon = big_icon;
     wc.hIconSm = small_icon;
@@ -35,16 +39,31 @@ void register_class(const wchar_t* name, WNDPROC procedure, HICON big_icon, HICO
     }
 }
 
-}  // namespace
-
-void register_window_classes(HICON big_icon, HICON small_icon)
+std::wstring window_text(HWND hwnd)
 {
-    const WNDPROC procedure = &Window::procedure;
-    register_class(form_class, procedure, big_icon, small_icon, 0);
-    register_class(group_box_class, procedure, nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
-    register_class(panel_class, procedure, nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
-    register_class(image_class, procedure, nullptr, nullptr, 0);
-    register_class(bevel_class, procedure, nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
+    const int length = ::GetWindowTextLengthW(hwnd);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = ::GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(copied, 0)));
+    return text;
+}
+
+void set_window_text(HWND hwnd, const std::string& text)
+{
+    if (!::SetWindowTextW(hwnd, to_wide(text).c_str())) throw_os_error(::GetLastError());
+}
+
+// Enabling returns the previous state, not a success flag: there is nothing to check.
+void enable_window(HWND hwnd, bool enabled) { static_cast<void>(::EnableWindow(hwnd, enabled ? TRUE : FALSE)); }
+
+void dispatch(const std::function<void()>& handler)
+{
+    if (plat::has_application()) {
+        plat::application().dispatch(handler);
+    } else {
+        handler();
+    }
 }
 
 Window::~Window()

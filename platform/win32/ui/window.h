@@ -1,23 +1,29 @@
 // The base of every native window the widget set makes: the one window procedure of our own
 // classes, which finds its object once (at WM_NCCREATE) and hands every message to it, and the
-// routing of the notifications that native child controls send to their parent.
+// routing of the notifications that native child controls send to their parent; and the few
+// calls on any window that forms and controls share.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace win32::ui {
 
-// Our own window classes (forms, group boxes, panels, images, bevels).
-inline constexpr const wchar_t* form_class = L"BrkForm";
-inline constexpr const wchar_t* group_box_class = L"BrkGroupBox";
-inline constexpr const wchar_t* panel_class = L"BrkPanel";
-inline constexpr const wchar_t* image_class = L"BrkImage";
-inline constexpr const wchar_t* bevel_class = L"BrkBevel";
+// Registers a window class of our own, whose windows are Window objects made by create(). A class
+// registered before is left as it is. Raises EOSError on failure.
+void register_window_class(const wchar_t* name, UINT style, HICON big_icon = nullptr, HICON small_icon = nullptr);
 
-// Registers the classes above; forms get the program icon. Raises EOSError on failure.
-void register_window_classes(HICON big_icon, HICON small_icon);
+// The text of a window.
+std::wstring window_text(HWND hwnd);
+// Raises EOSError on failure.
+void set_window_text(HWND hwnd, const std::string& text);
+void enable_window(HWND hwnd, bool enabled);
+
+// Runs a handler of the program the way the message loop does: its exceptions end in the
+// default exception dialog.
+void dispatch(const std::function<void()>& handler);
 
 class Window {
 public:
@@ -49,7 +55,7 @@ protected:
     virtual LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    friend void register_window_classes(HICON big_icon, HICON small_icon);
+    friend void register_window_class(const wchar_t* name, UINT style, HICON big_icon, HICON small_icon);
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
     HWND hwnd_ = nullptr;
