@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application.h"
+#include "command_line.h"
 #include "ports.h"
 #include "service_functions.h"
 
@@ -35,7 +36,11 @@ inline std::string visible(std::string value)
 // of both lists (the start-up makes sure of it).
 inline std::string copying_name(const std::string& back) { return back + ".copying"; }
 
-inline std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A value that a command hands to its program as one argument, between double quotes written so
+// that the program gets the value back as it is: a value ending in a backslash (an AppNumber
+// such as x\ ) would otherwise escape the closing quote and let the rest of the line pass as
+// arguments of their own, another action on another service among them.
+inline std::string quoted(const std::string& text) { return plat::quote_argument(text); }
 
 inline std::string apache_program() { return apache_bin_folder + "\\" + apache_exe_name; }
 

@@ -1,9 +1,11 @@
 // The command-line builder against the way Windows cuts a command line into arguments
-// (CommandLineToArgvW and the C runtime). The quoting rule wraps an element in double quotes
-// only when it holds a blank and no double quote, and escapes nothing, so the arguments a
-// program sees are the elements only for elements without double quotes, tabs or NULs, not
-// empty, and, when they hold a blank, not ending in a backslash (it would escape the closing
-// quote). Only those are compared; every input still runs under the sanitizers.
+// (CommandLineToArgvW and the C runtime). Properties:
+// - every value, whatever it holds but a NUL, put between quotes by quote_argument comes back as
+//   one argument, byte for byte (a value ending in backslashes too);
+// - the process runner's rule wraps an element in double quotes only when it holds a blank and
+//   no double quote, so the arguments a program sees are the elements for elements without
+//   double quotes, tabs or NULs, and not empty; only those lines are compared, but every input
+//   still runs under the sanitizers.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -78,11 +80,6 @@ bool plain(const std::string& e)
     return !e.empty() && e.find_first_of(std::string("\"\t\0", 3)) == std::string::npos;
 }
 
-bool survives_as_parameter(const std::string& e)
-{
-    return plain(e) && !(e.find(' ') != std::string::npos && e.back() == '\\');
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -92,10 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> parameters;
     while (in.remaining_bytes() > 0 && parameters.size() < 8) parameters.push_back(in.ConsumeRandomLengthString(48));
 
+    for (const std::string& p : parameters) {
+        if (p.find('\0') != std::string::npos) continue;  // a NUL would end the line itself
+        CHECK(windows_arguments("p.exe " + plat::quote_argument(p)) == (std::vector<std::string>{"p.exe", p}));
+    }
+
     const std::string line = plat::build_command_line(executable, parameters);
 
     bool comparable = plain(executable);
-    for (const std::string& p : parameters) comparable = comparable && survives_as_parameter(p);
+    for (const std::string& p : parameters) comparable = comparable && plain(p);
     if (!comparable) return 0;
     std::vector<std::string> expected{executable};
     expected.insert(expected.end(), parameters.begin(), parameters.end());

@@ -3,6 +3,7 @@
 //   w32_child sleep MS          waits MS milliseconds, then ends with 0
 //   w32_child args FILE ...     writes each argument after FILE, one per line, as Windows splits
 //                               its command line (CommandLineToArgvW)
+//   w32_child crt-args FILE ... the same as the C runtime split it for main (in the ANSI code page)
 //   w32_child probe FILE        writes how it was started: console, priority, environment, folder
 #include <windows.h>
 //
@@ -39,7 +40,7 @@ std::wstring current_folder()
 }
 }  // namespace
 
-int main()
+int main(int crt_argc, char** crt_argv)
 {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
@@ -56,6 +57,8 @@ int main()
     std::string text;
     if (mode == L"args") {
         for (std::size_t i = 3; i < args.size(); ++i) text += win32::to_utf8(args[i]) + "\n";
+    } else if (mode == L"crt-args") {
+        for (int i = 3; i < crt_argc; ++i) text += std::string(crt_argv[i]) + "\n";
     } else if (mode == L"probe") {
         DWORD processes[4];
         text += "consoles=" + std::to_string(::GetConsoleProcessList(processes, 4)) + "\n";

@@ -62,6 +62,16 @@ TEST(CommandLineTest, WindowsSplitsTheBuiltLineBackIntoTheElements)
          {},
          {"C:\\\xC3\x9C"
           "ber Ordner\\prog.exe"}},
+        // Wrapped by the runner: backslashes before the closing quote are written doubled.
+        {R"(C:\My Stack\x.exe)",
+         {R"(C:\my dir\)", R"(C:\my dir\\)", R"(\\srv\a b\\c)", R"(no\blank\)"},
+         {R"(C:\My Stack\x.exe)", R"(C:\my dir\)", R"(C:\my dir\\)", R"(\\srv\a b\\c)", R"(no\blank\)"}},
+        // Put between quotes by the caller: runs of backslashes before any quote.
+        {"x.exe",
+         {plat::quote_argument(R"(zk_mysql_x\)"), plat::quote_argument(R"(zk_mysql_x\\)"),
+          "--defaults-file=" + plat::quote_argument(R"(C:\my dir\)"), plat::quote_argument(R"(a\"b\\"c\)"),
+          plat::quote_argument("")},
+         {"x.exe", R"(zk_mysql_x\)", R"(zk_mysql_x\\)", R"(--defaults-file=C:\my dir\)", R"(a\"b\\"c\)", ""}},
     };
     for (const Case& c : cases) {
         const std::string line = plat::build_command_line(c.executable, c.parameters);
@@ -83,12 +93,19 @@ protected:
 
 TEST_F(ProcessesTest, TheChildReceivesItsArgumentsThroughARealStart)
 {
-    const std::vector<std::string> sent{"plain", "with blank", "\"pre quoted\"", "--defaults-file=\"C:\\a b\\my.ini\"",
-                                        "\xC3\xA9t\xC3\xA9"};
-    ASSERT_EQ(run({"args", temp / "args.txt", sent[0], sent[1], sent[2], sent[3], sent[4]}), 0u);
+    const std::vector<std::string> sent{"plain",
+                                        "with blank",
+                                        "\"pre quoted\"",
+                                        "--defaults-file=\"C:\\a b\\my.ini\"",
+                                        "\xC3\xA9t\xC3\xA9",
+                                        R"(C:\a b\)",
+                                        plat::quote_argument(R"(zk_x\\)")};
+    std::vector<std::string> parameters{"args", temp / "args.txt"};
+    parameters.insert(parameters.end(), sent.begin(), sent.end());
+    ASSERT_EQ(run(parameters), 0u);
     EXPECT_EQ(file_bytes(temp / "args.txt"),
               "plain\nwith blank\npre quoted\n--defaults-file=C:\\a b\\my.ini\n"
-              "\xC3\xA9t\xC3\xA9\n");
+              "\xC3\xA9t\xC3\xA9\nC:\\a b\\\nzk_x\\\\\n");
 }
 
 std::map<std::string, std::string> read_probe(const std::string& path)

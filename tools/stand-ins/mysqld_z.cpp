@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "command_line.h"
 #include "service_host.h"
 #include "stand_in.h"
+#include "wide_string.h"
 
 namespace {
 
@@ -47,9 +49,14 @@ int run()
     }
     if ((install && install->empty()) || (remove && remove->empty()) || (install && remove)) return usage();
     if (install) {
+        // The service's command line: the values come back from it as they are, a trailing
+        // backslash included.
+        const auto argument = [](const std::wstring& value) {
+            return win32::to_wide(plat::quote_argument(win32::to_utf8(value)));
+        };
         std::wstring binary_path = stand_in::in_quotes(stand_in::program_path().wstring());
-        if (defaults_file) binary_path += L" " + std::wstring(defaults_option) + stand_in::in_quotes(*defaults_file);
-        binary_path += L" " + stand_in::in_quotes(*install);
+        if (defaults_file) binary_path += L" " + std::wstring(defaults_option) + argument(*defaults_file);
+        binary_path += L" " + argument(*install);
         return stand_in::install_service(*install, binary_path);
     }
     if (remove) return stand_in::remove_service(*remove);

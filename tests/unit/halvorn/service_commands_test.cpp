@@ -211,6 +211,50 @@ TEST_F(CommandLineTest, BlanksInTheStackPathAndTheServiceName)
                                }));
 }
 
+// A value that ends in backslashes must not escape the quote that closes it: the rest of the
+// line would reach the elevated program as arguments of their own.
+TEST_F(CommandLineTest, ValuesEndingInBackslashesStayOneArgumentEach)
+{
+    write_ini("home\\zk_config\\zk_config.ini",
+              "[APP]\nAppNumber=x\\\n[MYSQL]\ndefaults-file=C:\\my.ini --remove zk_victim_1\n");
+    sf::zk_init_globals();
+    ports.services.add("zk_mysql_x\\");
+    sf::zk_install_mysql_service();
+    EXPECT_EQ(command_lines(),
+              std::vector<std::string>{R"(C:\Moorvale\core\mysql\bin\mysqld_z.exe --install )"
+                                       R"("zk_mysql_x\\" --defaults-file="C:\my.ini --remove zk_victim_1")"});
+
+    // Every command, with one and with two backslashes at the end of the name and of the option file.
+    struct Case {
+        const char* app_number;
+        const char* defaults_file;
+        const char* name_end;  // how the names end on the line
+        const char* file_end;  // how the option file ends on the line
+    };
+    const Case cases[] = {
+        {R"(x\)", R"(C:\my dir\)", R"(_x\\")", R"(C:\my dir\\")"},
+        {R"(x\\)", R"(C:\my dir\\)", R"(_x\\\\")", R"(C:\my dir\\\\")"},
+    };
+    for (const Case& k : cases) {
+        write_ini("home\\zk_config\\zk_config.ini", std::string("[APP]\nAppNumber=") + k.app_number +
+                                                        "\n[MYSQL]\ndefaults-file=" + k.defaults_file + "\n");
+        sf::zk_init_globals();
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + " " + k.app_number);
+            ports.processes.started.clear();
+            ports.processes.fail_next_start();  // only its command line is of interest here
+            EXPECT_THROW(c.routine(), plat::EProcess);
+            ASSERT_EQ(command_lines().size(), 1u);
+            std::string expected = c.command_line;
+            expected.replace(expected.find("_1\""), 3, k.name_end);
+            const std::string default_file = R"(C:\Moorvale\core\mysql\my.ini")";
+            const auto file = expected.find(default_file);
+            if (file != std::string::npos) expected.replace(file, default_file.size(), k.file_end);
+            EXPECT_EQ(command_lines()[0], expected);
+        }
+    }
+}
+
 TEST_F(CommandLineTest, ARunningQueryThatFailsPassesThroughWithoutTheFailureText)
 {
     sf::zk_init_globals();

@@ -33,6 +33,12 @@ TEST_F(ConsoleTest, TheConsoleCommandLine)
          "C:\\windows\\system32\\cmd.exe /T:B0 /K title \"Apache service test\" && "
          "\"C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe\" -k install -n \"web server (test)_2\" && "
          "\"C:\\Moorvale\\core\\apache2\\bin\\httpd_z.exe\" -k uninstall -n \"web server (test)_2\""},
+        // The interpreter takes backslashes as they stand; the program it starts reads the doubled
+        // ones before the closing quote as one.
+        {"C:\\Moorvale\\Halvorn.exe", "[APP]\nAppNumber=x\\\\",
+         R"(C:\windows\system32\cmd.exe /T:B0 /K title "Apache service test" && )"
+         R"("C:\Moorvale\core\apache2\bin\httpd_z.exe" -k install -n "zk_apache_x\\\\" && )"
+         R"("C:\Moorvale\core\apache2\bin\httpd_z.exe" -k uninstall -n "zk_apache_x\\\\")"},
     };
     for (const Case& c : cases) {
         ports.processes.started.clear();

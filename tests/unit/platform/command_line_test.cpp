@@ -18,8 +18,31 @@ TEST(CommandLine, QuotesAnElementOnlyWhenItHoldsABlankAndNoQuote)
          "binPath= \"C:\\a b\\httpd.exe\" -k runservice"},
         {"a\tb", "a\tb"},  // only the blank counts
         {"", ""},
+        // Wrapped: backslashes before the closing quote doubled, all others as they are.
+        {R"(C:\a b\)", R"("C:\a b\\")"},
+        {R"(C:\a b\\)", R"("C:\a b\\\\")"},
+        {R"(\\srv\a b\\c)", R"("\\srv\a b\\c")"},
+        {R"(no\blank\)", R"(no\blank\)"},  // not wrapped: no quote for it to escape
     };
     for (const auto& [element, quoted] : cases) EXPECT_EQ(plat::quote_element(element), quoted) << element;
+}
+
+// What a program gets back from Windows' splitting is the value itself: a quote closes only
+// after an even run of backslashes.
+TEST(CommandLine, QuoteArgumentDoublesTheBackslashesBeforeEveryQuote)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"zk_mysql_1", R"("zk_mysql_1")"},
+        {"", R"("")"},
+        {R"(zk_mysql_x\)", R"("zk_mysql_x\\")"},     // one trailing backslash
+        {R"(zk_mysql_x\\)", R"("zk_mysql_x\\\\")"},  // two
+        {R"(C:\my dir\)", R"("C:\my dir\\")"},
+        {R"(\\srv\share)", R"("\\srv\share")"},  // not before a quote: as they are
+        {R"(a"b)", R"("a\"b")"},                 // a quote inside gets its backslash,
+        {R"(a\"b)", R"("a\\\"b")"},              // and the run before it is doubled
+        {R"(a\\"b\)", R"("a\\\\\"b\\")"},
+    };
+    for (const auto& [value, quoted] : cases) EXPECT_EQ(plat::quote_argument(value), quoted) << value;
 }
 
 TEST(CommandLine, ExecutableThenEachParameterAfterOneBlank)
@@ -28,6 +51,8 @@ TEST(CommandLine, ExecutableThenEachParameterAfterOneBlank)
               "\"C:\\a b\\x.exe\" -k \"svc 1\" \"two words\"");
     EXPECT_EQ(plat::build_command_line("netstat", {}), "netstat");
     EXPECT_EQ(plat::build_command_line("cmd", {"/c", ""}), "cmd /c ");
+    // Windows reads a quoted program name up to the next quote: nothing in it is escaped.
+    EXPECT_EQ(plat::build_command_line(R"(C:\a b\)", {R"(C:\c d\)"}), R"("C:\a b\" "C:\c d\\")");
 }
 
 TEST(Process, StartsTheBuiltCommandLineThroughTheProcessPort)
