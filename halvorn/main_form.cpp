@@ -48,17 +48,26 @@ namespace {
 
 // The common steps of the four service buttons: the group's two buttons are disabled, the
 // clicked button's caption picks the road, and the window is redrawn from the service state.
+// What the person clicked or typed while the action blocked the window is dropped before the
+// buttons can be enabled again: it was meant for the window as it was, and the second click of
+// a double-click would otherwise meet the opposite caption and undo the action.
 void group_action(plat::Control* install_button, plat::Control* start_button, plat::Control* clicked,
                   const char* test_caption, const std::function<void()>& equal_road,
                   const std::function<void()>& other_road)
 {
     install_button->set_enabled(false);
     start_button->set_enabled(false);
-    if (clicked->caption() == test_caption) {
-        equal_road();
-    } else {
-        other_road();
+    try {
+        if (clicked->caption() == test_caption) {
+            equal_road();
+        } else {
+            other_road();
+        }
+    } catch (...) {
+        plat::application().drop_pending_input();
+        throw;
     }
+    plat::application().drop_pending_input();
     sf::zk_refresh_service_panel();
 }
 
@@ -141,6 +150,8 @@ void TMain::Btn_apache_service_testClick()
     sf::zk_replace_config_variables();
     show_message("Original configuration updated.\r\nVariables replaced with absolute paths.");
     sf::zk_run_apache_service_test();
+    // Clicks made on the window while the console was open are not acted on afterwards.
+    plat::application().drop_pending_input();
     show_message("If any errors were reported, fix them.\r\nOtherwise, the service will not run.");
     if (sf::config_file_list.empty() && !folder_existed) {
         // Without its file lists (a start-up that stopped early) the test copied and rewrote

@@ -63,6 +63,8 @@ void Application::minimize() { widgets_.minimize_app(); }
 
 void Application::process_messages() { widgets_.process_messages(); }
 
+void Application::drop_pending_input() { widgets_.drop_pending_input(); }
+
 std::string Application::exception_text(const std::string& message) const
 {
     if (exception_style == ExceptionStyle::ok_abort) return message;

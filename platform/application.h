@@ -40,6 +40,8 @@ public:
     // Handles messages until quit() was called (returns at once when it already was).
     virtual void run_loop(Application& app) = 0;
     virtual void process_messages() = 0;
+    // Removes the mouse and keyboard messages that wait for the program's windows, unhandled.
+    virtual void drop_pending_input() = 0;
     virtual void quit() = 0;
     virtual void minimize_app() = 0;
     virtual void message_box(const std::string& caption, const std::string& text) = 0;
@@ -83,6 +85,10 @@ public:
     bool terminated() const { return terminated_; }
     void minimize();
     void process_messages();
+    // Drops the mouse and keyboard input that is waiting: what the person did while a handler
+    // blocked the window would otherwise reach the controls as the handler has left them (a
+    // second click of a double-click on a button that now reads the opposite caption).
+    void drop_pending_input();
 
     // Runs an event handler as the message loop does: an exception that escapes it goes to
     // handle_exception. The native side calls every handler of a person's action through it.

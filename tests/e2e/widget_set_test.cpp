@@ -1,10 +1,12 @@
 // The native widget set in this process, for what neither program's window shows: a key filter
-// that changes a key to another one, and edits that keep their component's text in step both
-// ways.
+// that changes a key to another one, edits that keep their component's text in step both ways,
+// and the input that waited while a handler blocked the window.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
+#include <iterator>
+#include <vector>
 
 #include "application.h"
 #include "ui_driver.h"
@@ -78,6 +80,39 @@ TEST(WidgetSet, KeyFilterMayReplaceOrDiscardKeysAndEditsStayInStep)
     probe->control("Named").set_enabled(false);
     EXPECT_FALSE(::IsWindowEnabled(named_edit));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, 112)));
+    probe->hide();
+}
+
+// What the person did while a handler blocked the window goes; every other message stays for
+// the loop (a posted click of the program's own making, a repaint, a message of the program).
+TEST(WidgetSet, DroppingPendingInputKeepsEveryOtherMessage)
+{
+    const auto widgets = win32::make_widget_set();
+    plat::Application app(*widgets);
+    app.initialize();
+    app.create_form(probe);
+    probe->show();
+    const HWND window = uidrv::find_window("Widget set probe", ::GetCurrentProcessId());
+    ASSERT_NE(window, nullptr);
+    const HWND edit = ::GetDlgItem(window, 11);
+    ASSERT_NE(edit, nullptr);
+
+    // Marked by their wParam, so that a move of the real pointer cannot be mistaken for them.
+    constexpr WPARAM mark = 0x5A5A;
+    const UINT input[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,     WM_LBUTTONDBLCLK,
+                          WM_RBUTTONUP, WM_MOUSEWHEEL,  WM_KEYDOWN,       WM_CHAR,
+                          WM_KEYUP,     WM_SYSKEYDOWN,  WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK};
+    const UINT kept[] = {WM_APP + 7, BM_CLICK, WM_NULL};
+    for (const UINT message : input) ASSERT_TRUE(::PostMessageW(edit, message, mark, 0));
+    for (const UINT message : kept) ASSERT_TRUE(::PostMessageW(window, message, mark, 0));
+
+    app.drop_pending_input();
+    std::vector<UINT> left;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.wParam == mark) left.push_back(msg.message);
+    }
+    EXPECT_EQ(left, std::vector<UINT>(std::begin(kept), std::end(kept)));
     probe->hide();
 }
 

@@ -11,7 +11,7 @@ std::vector<std::string> ScriptedUi::texts(UiEvent::Kind kind) const
     return result;
 }
 
-void ScriptedUi::initialize(plat::Application&) {}
+void ScriptedUi::initialize(plat::Application& app) { app_ = &app; }
 
 void ScriptedUi::form_created(plat::Form&) {}
 
@@ -30,6 +30,7 @@ void ScriptedUi::run_loop(plat::Application&) {}
 void ScriptedUi::process_messages()
 {
     ++process_messages_calls;
+    deliver_pending_input();
     if (!on_process_messages || in_process_messages_) return;
     in_process_messages_ = true;
     try {
@@ -39,6 +40,26 @@ void ScriptedUi::process_messages()
         throw;
     }
     in_process_messages_ = false;
+}
+
+void ScriptedUi::drop_pending_input()
+{
+    ++drop_pending_input_calls;
+    if (on_drop_pending_input) on_drop_pending_input();
+    pending_input.clear();
+}
+
+void ScriptedUi::deliver_pending_input()
+{
+    while (!pending_input.empty()) {
+        const std::function<void()> input = std::move(pending_input.front());
+        pending_input.pop_front();
+        if (app_) {
+            app_->dispatch(input);
+        } else {
+            input();
+        }
+    }
 }
 
 void ScriptedUi::quit()

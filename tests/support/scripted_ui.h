@@ -33,6 +33,15 @@ public:
     // A process_messages() made while it runs is counted but does not call it again.
     std::function<void()> on_process_messages;
     int process_messages_calls = 0;
+    // Input that reached the window while a handler blocked it (the person's clicks and keys, as
+    // calls such as a control's click()), waiting in the queue. deliver_pending_input() hands it
+    // out as the message loop does once the handler has returned (each through the application's
+    // dispatch, once it has been initialised), and process_messages() does too;
+    // drop_pending_input() discards it, after calling on_drop_pending_input.
+    std::deque<std::function<void()>> pending_input;
+    std::function<void()> on_drop_pending_input;
+    int drop_pending_input_calls = 0;
+    void deliver_pending_input();
     // Called while a form is shown modally (the test closes it by returning).
     std::function<void(plat::Form&)> on_show_modal;
     // Called when a message box or dialog is shown (after recording it).
@@ -50,6 +59,7 @@ public:
     void show_modal(plat::Form& form) override;
     void run_loop(plat::Application& app) override;  // returns at once
     void process_messages() override;
+    void drop_pending_input() override;
     void quit() override;
     void minimize_app() override;
     void message_box(const std::string& caption, const std::string& text) override;
@@ -61,6 +71,7 @@ public:
 private:
     void dialog(UiEvent event);
     bool in_process_messages_ = false;
+    plat::Application* app_ = nullptr;
 };
 
 }  // namespace fakes

@@ -110,6 +110,19 @@ public:
         }
     }
 
+    void drop_pending_input() override
+    {
+        // PeekMessageW first takes in what the window system delivered meanwhile (under Wine the
+        // X11 events of clicks made during the wait), so that input goes as well.
+        constexpr UINT ranges[][2] = {
+            {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+        MSG msg;
+        for (const auto& range : ranges) {
+            while (::PeekMessageW(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+            }
+        }
+    }
+
     void quit() override
     {
         quit_ = true;

@@ -1,5 +1,9 @@
 // The four service buttons, clicked in the window: their roads, the guard of the Apache
-// install/uninstall button and the failures that reach the default exception dialog.
+// install/uninstall button, the failures that reach the default exception dialog and the clicks
+// made while an action blocks the window.
+#include <functional>
+#include <utility>
+
 #include "errors.h"
 #include "halvorn_fixture.h"
 
@@ -118,6 +122,83 @@ TEST_F(ButtonsTest, TheCaptionDecidesTheRoadExactly)
         ASSERT_EQ(ports.processes.started.size(), 1u) << c.caption;
         EXPECT_TRUE(contains(command_lines()[0], c.command)) << c.caption << ": " << command_lines()[0];
     }
+}
+
+// A double-click: the second click comes while the action blocks the window (here: when its
+// command starts) and waits in the queue, as Windows keeps it, until the handler has returned.
+class DoubleClickTest : public ButtonsTest {
+protected:
+    std::function<void()> during_action;  // the input made while the next action runs
+    plat::Control* clicked = nullptr;
+    std::vector<bool> clicked_enabled_at_drop;
+
+    void SetUp() override
+    {
+        ButtonsTest::SetUp();
+        const auto play = ports.processes.on_start;
+        ports.processes.on_start = [this, play](const fakes::StartedProcess& p) {
+            if (during_action) ui.pending_input.push_back(std::exchange(during_action, {}));
+            return play(p);
+        };
+        ui.on_drop_pending_input = [this] { clicked_enabled_at_drop.push_back(clicked->enabled()); };
+    }
+
+    // The first click runs the handler; then the message loop hands out what is still queued.
+    void double_click(plat::Control* button)
+    {
+        clicked = button;
+        during_action = [button] { button->click(); };
+        app.dispatch([button] { button->click(); });
+        ui.deliver_pending_input();
+    }
+};
+
+TEST_F(DoubleClickTest, EachActionRunsOnceAndTheSecondClickNeverMeetsTheNewCaption)
+{
+    struct Step {
+        plat::Control* TMain::*button;
+        const char* command;  // a part of the one command line started
+        const char* caption;  // the button's caption afterwards
+    };
+    const Step steps[] = {
+        {&TMain::Btn_apache_install_uninstall, "-k install", "Uninstall service"},
+        {&TMain::Btn_apache_start_stop, "-k start", "Stop service"},
+        {&TMain::Btn_apache_start_stop, "-k stop", "Run service"},
+        {&TMain::Btn_apache_install_uninstall, "-k uninstall", "Install service"},
+        {&TMain::Btn_mysql_install_uninstall, "--install", "Uninstall service"},
+        {&TMain::Btn_mysql_start_stop, "sc.exe start", "Stop service"},
+        {&TMain::Btn_mysql_start_stop, "sc.exe stop", "Run service"},
+        {&TMain::Btn_mysql_install_uninstall, "--remove", "Install service"},
+    };
+    start();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        ports.processes.started.clear();
+        clicked_enabled_at_drop.clear();
+        double_click(Main->*step.button);
+        ASSERT_EQ(command_lines().size(), 1u) << ::testing::PrintToString(command_lines());
+        EXPECT_TRUE(contains(command_lines()[0], step.command)) << command_lines()[0];
+        EXPECT_EQ((Main->*step.button)->caption(), step.caption);
+        // Dropped before the refresh could enable the button again.
+        EXPECT_EQ(clicked_enabled_at_drop, std::vector<bool>{false});
+    }
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(exception_texts().empty());
+}
+
+TEST_F(DoubleClickTest, InputIsDroppedAlsoWhenTheActionEndsInAnException)
+{
+    ports.services.add("zk_mysql_1");
+    start();
+    ports.services.fail_running_query("zk_mysql_1", 1060);
+    // A click on the other group's button, which stays enabled during the action.
+    during_action = [] { Main->Btn_apache_install_uninstall->click(); };
+    clicked = Main->Btn_mysql_start_stop;
+    app.dispatch([] { Main->Btn_mysql_start_stop->click(); });
+    ui.deliver_pending_input();
+    EXPECT_EQ(command_lines(), std::vector<std::string>{"C:\\windows\\system32\\sc.exe start \"zk_mysql_1\""});
+    EXPECT_EQ(exception_texts().size(), 1u);
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
 }
 
 class MissingFileTest : public ButtonsTest, public ::testing::WithParamInterface<bool> {};

@@ -193,6 +193,21 @@ TEST_F(ConsoleTest, TheFullRoad)
     EXPECT_TRUE(Main->Btn_apache_service_test->enabled());  // the handler redraws nothing
 }
 
+TEST_F(ConsoleTest, AClickMadeWhileTheConsoleIsOpenIsNotActedOnAfterwards)
+{
+    start();
+    ports.processes.on_start = [this](const fakes::StartedProcess&) {
+        if (ports.processes.started.size() == 1) {
+            ui.pending_input.push_back([] { Main->Btn_apache_service_test->click(); });
+        }
+        return 0u;
+    };
+    Main->Btn_apache_service_test->click();
+    ui.deliver_pending_input();  // the message loop, once the handler has returned
+    EXPECT_EQ(ports.processes.started.size(), 1u);
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+}
+
 TEST_F(ConsoleTest, ARestoreThatKeepsTheFolderIsNotReportedAsDone)
 {
     start();
