@@ -56,9 +56,35 @@ std::wstring error_text(DWORD code)
     return text + L" (" + std::to_wstring(code) + L")";
 }
 
+namespace {
+
+// With BRK_STAND_IN_RECORD naming a file, each start adds one line to it: the program's name and
+// every argument as it was received, separated by tabs, in UTF-8. The end-to-end tests read there
+// what the programs they drive asked of the server programs.
+void record_arguments(const wchar_t* program_name)
+{
+    wchar_t path[MAX_PATH + 1];
+    const DWORD n = ::GetEnvironmentVariableW(L"BRK_STAND_IN_RECORD", path, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return;
+    std::wstring line = program_name;
+    for (const std::wstring& argument : arguments()) line += L"\t" + argument;
+    const std::string bytes = win32::to_utf8(line + L"\n");
+    // Appended in one write, so that programs started side by side do not mix their lines.
+    const win32::unique_file file(::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        say(std::wstring(program_name) + L": cannot record the arguments: " + error_text(::GetLastError()));
+    }
+}
+
+}  // namespace
+
 int run_console_program(const wchar_t* program_name, int (*work)())
 {
     try {
+        record_arguments(program_name);
         return work();
     } catch (const std::exception& error) {
         say(std::wstring(program_name) + L": " + win32::to_wide(error.what()));

@@ -24,7 +24,9 @@ void say(std::wstring_view line);
 std::wstring error_text(DWORD code);
 
 // Runs a console stand-in's work and answers its exit code; an exception that escapes is said,
-// after the program's name, and gives 1.
+// after the program's name, and gives 1. When the environment variable BRK_STAND_IN_RECORD names
+// a file, the program's name and its arguments are first added to it as one line, separated by
+// tabs.
 int run_console_program(const wchar_t* program_name, int (*work)());
 
 // The text between double quotes, as a binary path or a message names it.

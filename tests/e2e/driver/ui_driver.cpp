@@ -191,6 +191,15 @@ TextSize text_size(HWND hwnd, int wrap_width)
 
 void click(HWND button) { post(button, BM_CLICK, 0, 0); }
 
+void mouse_click(HWND control)
+{
+    RECT r{};
+    if (!::GetClientRect(control, &r)) fail("GetClientRect");
+    const LPARAM centre = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    post(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    post(control, WM_LBUTTONUP, 0, centre);
+}
+
 void type_text(HWND edit, const std::string& text)
 {
     for (wchar_t ch : to_wide(text)) post(edit, WM_CHAR, ch, 1);

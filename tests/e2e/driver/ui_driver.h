@@ -84,6 +84,9 @@ TextSize text_size(HWND hwnd, int wrap_width = 0);
 
 // Posted BM_CLICK: returns at once, also when the click opens a modal box.
 void click(HWND button);
+// Posted WM_LBUTTONDOWN and WM_LBUTTONUP at the centre of the control: mouse input, the messages
+// a person's click leaves in the program's queue, where click() posts the button's own command.
+void mouse_click(HWND control);
 // Posts WM_CHAR for each character (UTF-8 in), so the program's key filter sees every key.
 void type_text(HWND edit, const std::string& text);
 // Posts EM_SETSEL for the whole text, so that what is typed next replaces it.

@@ -576,6 +576,84 @@ TEST_F(HalvornE2E, AFullDiskDuringTheBackUpLosesNoConfigurationFileAcrossTwoRuns
     EXPECT_FALSE(uidrv::find_dialog(app->pid())) << "no message was expected";
 }
 
+// --- input made while an action blocks the window ---
+
+// The program's lines in the record the stand-in server programs keep: its arguments, one line
+// per start, separated by tabs.
+std::vector<std::vector<std::string>> recorded_starts(const std::string& record)
+{
+    std::vector<std::vector<std::string>> starts;
+    std::istringstream lines(file_bytes(record).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+        starts.push_back(fields);
+    }
+    return starts;
+}
+
+// A double-click: the second click comes while the first one's action waits for the service
+// and stays in the queue until the action has ended. It must not reach the button that the
+// action's refresh has just given the opposite caption.
+class DoubleClick : public HalvornE2E {
+protected:
+    const std::string record = stack.path("recorded-starts.txt");
+
+    // Halvorn started with the stand-in server programs recording their starts: it hands its
+    // environment on to the programs it starts.
+    void launch_recording()
+    {
+        struct RecordFor {
+            explicit RecordFor(const std::string& file)
+            {
+                ::SetEnvironmentVariableW(L"BRK_STAND_IN_RECORD", win32::to_wide(file).c_str());
+            }
+            ~RecordFor() { ::SetEnvironmentVariableW(L"BRK_STAND_IN_RECORD", nullptr); }
+        } recording(record);
+        launch();
+    }
+
+    // Two posted clicks, `gap_ms` apart (the person's pace, not a wait for the program); returns
+    // once everything queued behind them, a replayed click's action included, has been handled:
+    // then the information box, clicked next, has come and gone.
+    void double_click(int id, int gap_ms) const
+    {
+        const HWND button = hwnd(id);
+        uidrv::mouse_click(button);
+        ::Sleep(gap_ms);
+        uidrv::mouse_click(button);
+        click(btn_info);
+        EXPECT_EQ(answer_box().rfind("Errors in Apache configuration files", 0), 0u);
+    }
+};
+
+TEST_F(DoubleClick, OnInstallServiceInstallsOnceAndRemovesNothing)
+{
+    add_apache();
+    add_mysql();
+    launch_recording();
+    double_click(gb_mysql + install_button, 150);
+    EXPECT_EQ(recorded_starts(record),
+              (std::vector<std::vector<std::string>>{
+                  {"mysqld_z", "--install", mysql_service, "--defaults-file=" + stack.path("core\\mysql\\my.ini")}}));
+    EXPECT_TRUE(service_state(mysql_service).exists);
+    EXPECT_EQ(text(gb_mysql + install_button), "Uninstall service");
+    EXPECT_FALSE(uidrv::find_dialog(app->pid()));
+}
+
+TEST_F(DoubleClick, OnRunServiceLeavesItRunning)
+{
+    add_apache();
+    add_mysql();
+    create_service(mysql_service, false);
+    launch();
+    double_click(gb_mysql + start_button, 500);
+    EXPECT_TRUE(service_state(mysql_service).running);
+    EXPECT_EQ(text(gb_mysql + start_button), "Stop service");
+    EXPECT_FALSE(uidrv::find_dialog(app->pid()));
+}
+
 // --- the Apache service test ---
 
 TEST_F(HalvornE2E, ServiceTestConsoleInstallsAndRemovesTheServiceAndRestoresTheFiles)
