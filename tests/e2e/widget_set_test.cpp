@@ -1,12 +1,15 @@
 // The native widget set in this process, for what neither program's window shows: a key filter
-// that changes a key to another one, and edits that keep their component's text in step both
-// ways.
+// that changes a key to another one, edits that keep their component's text in step both ways,
+// and pictures scaled smoothly to any size.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <vector>
 
 #include "application.h"
+#include "picture.h"
 #include "ui_driver.h"
 #include "win32_platform.h"
 
@@ -79,6 +82,68 @@ TEST(WidgetSet, KeyFilterMayReplaceOrDiscardKeysAndEditsStayInStep)
     EXPECT_FALSE(::IsWindowEnabled(named_edit));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, 112)));
     probe->hide();
+}
+
+// A picture of `width` x `height` pixels, premultiplied blue-green-red-alpha, each from `pixel`.
+struct TestPicture {
+    int width, height;
+    std::vector<BYTE> pixels;
+
+    template <typename Pixel>
+    TestPicture(int w, int h, Pixel pixel) : width(w), height(h), pixels(static_cast<size_t>(w * h) * 4)
+    {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::array<BYTE, 4> p = pixel(x, y);
+                std::copy(p.begin(), p.end(), pixels.begin() + (y * w + x) * 4);
+            }
+        }
+    }
+    win32::ui::PictureSource source() const { return {pixels.data(), width, height, false}; }
+};
+
+// The blended pixels of a rendered picture, as 0x00RRGGBB, row by row.
+std::vector<std::uint32_t> pixels_of(const win32::ui::Picture& picture)
+{
+    DIBSECTION dib{};
+    EXPECT_EQ(::GetObjectW(picture.bitmap.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+    std::vector<std::uint32_t> out(static_cast<size_t>(picture.width * picture.height));
+    const auto* bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = bits[i] & 0x00FFFFFF;
+    return out;
+}
+
+// Half-transparent red over white everywhere: pink at every size, edges and corners included (a
+// scaler that lets weights fall off at the edges darkens or lightens them).
+TEST(Picture, AnEvenColourStaysEvenAtEverySize)
+{
+    const TestPicture half_red(198, 82, [](int, int) { return std::array<BYTE, 4>{0, 0, 128, 128}; });
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{132, 54}, {165, 68}, {198, 82}, {264, 109}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const win32::ui::Picture picture = win32::ui::render_picture(half_red.source(), w, h, RGB(255, 255, 255));
+        ASSERT_EQ(picture.width, w);
+        ASSERT_EQ(picture.height, h);
+        for (const std::uint32_t p : pixels_of(picture)) {
+            ASSERT_EQ(p, 0x00FF7F7Fu);
+        }
+    }
+}
+
+// At its own size the picture is drawn pixel for pixel; halved, every two columns of black and
+// white become one grey column, not one of either (which a scaler that picks pixels would give).
+TEST(Picture, KeepsItsPixelsAtItsOwnSizeAndAveragesWhenShrunk)
+{
+    const TestPicture stripes(8, 4, [](int x, int) {
+        const BYTE v = x % 2 ? 255 : 0;
+        return std::array<BYTE, 4>{v, v, v, 255};
+    });
+    const std::vector<std::uint32_t> same = pixels_of(win32::ui::render_picture(stripes.source(), 8, 4, RGB(9, 9, 9)));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(same[static_cast<size_t>(y * 8 + x)], x % 2 ? 0x00FFFFFFu : 0u);
+    }
+    for (const std::uint32_t p : pixels_of(win32::ui::render_picture(stripes.source(), 4, 4, RGB(9, 9, 9)))) {
+        EXPECT_EQ(p, 0x00808080u);
+    }
 }
 
 }  // namespace
