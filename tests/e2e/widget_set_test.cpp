@@ -1,6 +1,7 @@
 // The native widget set in this process, for what neither program's window shows: a key filter
-// that changes a key to another one, edits that keep their component's text in step both ways,
-// and pictures scaled smoothly to any size.
+// that changes a key to another one, edits that keep their component's text in step both ways, a
+// label that holds its text at a font size where Wine draws wider than it measures, and pictures
+// scaled smoothly to any size.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,6 +83,52 @@ TEST(WidgetSet, KeyFilterMayReplaceOrDiscardKeysAndEditsStayInStep)
     EXPECT_FALSE(::IsWindowEnabled(named_edit));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, 112)));
     probe->hide();
+}
+
+// A form made for 126 pixels per inch and not scaled: its 8-pt font is 14 pixels per em, where
+// Tahoma has no embedded bitmap and Wine draws its lines wider than GetTextExtentPoint32 measures
+// them (Wine's message font at 120 ppi had that size).
+const plat::FormDef wide_drawing_form_def = {.name = "Wide",
+                                             .caption = "Widget set label probe",
+                                             .client_width = 500,
+                                             .client_height = 60,
+                                             .design_ppi = 126,
+                                             .position = plat::Position::screen_center};
+
+const std::array<plat::ControlDef, 1> wide_drawing_controls = {{
+    {.name = "Credits",
+     .kind = plat::ControlKind::label,
+     .caption = "People / developers who have contributed to Brackwell:",
+     .bounds = {10, 10, 0, 0},
+     .id = 21},
+}};
+
+struct WideDrawing : plat::Form {
+    WideDrawing() : plat::Form(wide_drawing_form_def, wide_drawing_controls) {}
+};
+WideDrawing* wide_drawing = nullptr;
+
+TEST(WidgetSet, LabelHoldsTheWholeTextItDraws)
+{
+    const auto widgets = win32::make_widget_set();
+    plat::Application app(*widgets);
+    app.initialize();
+    app.create_form(wide_drawing);
+    wide_drawing->show();
+    const HWND window = uidrv::find_window("Widget set label probe", ::GetCurrentProcessId());
+    ASSERT_NE(window, nullptr);
+    const HWND label = ::GetDlgItem(window, 21);
+    ASSERT_NE(label, nullptr);
+    const auto drawn = uidrv::ink(label);
+    const auto alone = uidrv::ink(label, uidrv::InkOf::text_alone);
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(drawn->width(), alone->width()) << "the label cuts its text";
+    EXPECT_EQ(drawn->height(), alone->height());
+    RECT client{};
+    ::GetClientRect(label, &client);
+    EXPECT_LE(alone->right, client.right);
+    wide_drawing->hide();
 }
 
 // A picture of `width` x `height` pixels, premultiplied blue-green-red-alpha, each from `pixel`.

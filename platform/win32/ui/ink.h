@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "handles.h"
 
@@ -55,13 +56,32 @@ struct DrawnText {
     InkBox ink;     // where the drawing left pixels of `colour` (exactly, or with `any_shade`, any pixel it touched)
 };
 
-// How the glyphs of a line follow each other: as the font draws them (DrawTextW; static texts and
-// buttons draw so), or at the advances the font measures (ExtTextOutW given them; edits draw so).
-enum class Advances { drawn, measured };
-
 // Draws `text` in `font` and `colour` with `format` (wrapped at `wrap_width` when the format says
-// DT_WORDBREAK; with measured advances, one line, the format unused). Raises EOSError.
+// DT_WORDBREAK), as static texts and buttons draw theirs. Raises EOSError.
 DrawnText draw_text_alone(HFONT font, const std::wstring& text, UINT format, int wrap_width, COLORREF colour,
-                          bool any_shade, Advances advances = Advances::drawn);
+                          bool any_shade);
+
+// The ink of one line in `font` and `colour` whose glyphs start where `starts` says, one start per
+// UTF-16 unit of `text`, as an edit places them (it lays a line out by its own advances, which
+// under Wine differ from both of the above): exactly `colour`, relative to the origin of `starts`.
+// Empty when the starts do not fit the text. Raises EOSError.
+InkBox draw_placed_text(HFONT font, const std::wstring& text, const std::vector<int>& starts, COLORREF colour);
+
+// The message a test sends to a form window of a program to see where one of that program's
+// windows leaves ink (what a window draws, and its font, can only be read back in its own process).
+// wparam: the window; lparam: an InkOf. Answers the box of the ink relative to the window's client
+// area, four signed 16-bit values left, top, right, bottom (exclusive) from the low bits up. The
+// ink of a window with text is the pixels of its text colour, of one without, every pixel not of
+// the face colour. Answers 0 when there is no ink, for a window of another thread, for a password
+// edit (its ink would tell the password's length), and in 32-bit builds (the box does not fit
+// their answer).
+const wchar_t* const ink_message_name = L"BrkInk";
+enum class InkOf : int {
+    window = 0,      // the window as it draws its client area (WM_PRINTCLIENT)
+    text_alone = 1,  // its text as it lays it out, in its font, drawn unclipped
+};
+UINT ink_message();
+// The answer to the ink message sent to a form window.
+LRESULT answer_ink_message(WPARAM wparam, LPARAM lparam);
 
 }  // namespace win32::ui
