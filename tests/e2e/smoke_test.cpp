@@ -1,18 +1,25 @@
 // End-to-end smoke tests: each program starts in a stack tree of its own, its window opens with
 // every component where the form table puts it, the captions no refresh changes are there, the
 // About box opens centred over the main window and closes, and closing the main window ends the
-// program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes and
-// every text fits its control, and Halvorn's window follows a change of density. Screenshots of
-// every window at each density go to the build's screenshots/ folder, named by density.
+// program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes,
+// every control draws the whole of its text (in Tahoma 8 pt, also when the system's message font is
+// another), the logo fills its box, and Halvorn's window follows a change of density. Screenshots
+// of every window at each density go to the build's screenshots/ folder, named by density.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "handles.h"
+#include "ink.h"
 #include "ui_driver.h"
 #include "wide_string.h"
 
@@ -103,15 +110,60 @@ bool operator==(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Every visible control of a top-level window (its dialogs' included) lies inside its parent's
-// client area, and its text, measured in its own font inside the program, fits it: a button's
-// with the usual margin on either side, a group box's caption between the frame's indents, an
-// edit's between its margins, a label's (wrapped where the label wraps) within its client area.
-// `dpi`: the density the window is laid out for, which sets the margins.
-void expect_text_fits(HWND top, int dpi)
+// Tahoma 8 pt made for `dpi` pixels per inch: the font the forms' sizes were made for, which our
+// windows draw in whatever the system's message font is.
+win32::unique_hfont tahoma_8pt(int dpi)
 {
-    const int button_margin = ::MulDiv(6, dpi, 96);
-    const int group_indent = ::MulDiv(8, dpi, 96);
+    LOGFONTW font{};
+    font.lfHeight = -::MulDiv(8, dpi, 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpyW(font.lfFaceName, L"Tahoma");
+    win32::unique_hfont made(::CreateFontIndirectW(&font));
+    if (!made) throw std::runtime_error("cannot make Tahoma 8 pt");
+    return made;
+}
+
+// The ink of a control's text drawn by this process in Tahoma 8 pt, laid out as the control lays it
+// out: an edit's glyphs where the edit places them, the others' as DrawText draws them.
+uidrv::InkBox tahoma_8pt_ink(const uidrv::ControlInfo& c, int dpi)
+{
+    const win32::unique_hfont font = tahoma_8pt(dpi);
+    const std::wstring text = win32::to_wide(c.text);
+    win32::ui::InkBox ink;
+    if (c.window_class == "Edit") {
+        std::vector<int> starts;
+        for (size_t i = 0; i < text.size(); ++i) {
+            starts.push_back(static_cast<std::int16_t>(LOWORD(::SendMessageW(c.hwnd, EM_POSFROMCHAR, i, 0))));
+        }
+        ink = win32::ui::draw_placed_text(font.get(), text, starts, RGB(0, 0, 0));
+    } else {
+        ink = win32::ui::draw_text_alone(font.get(), text, DT_NOPREFIX | DT_EXPANDTABS, 0, RGB(0, 0, 0), false).ink;
+    }
+    return {ink.left, ink.top, ink.right, ink.bottom};
+}
+
+std::string describe(const uidrv::InkBox& b)
+{
+    return std::to_string(b.left) + "," + std::to_string(b.top) + " to " + std::to_string(b.right) + "," +
+           std::to_string(b.bottom) + " (" + std::to_string(b.width()) + " x " + std::to_string(b.height()) + ")";
+}
+
+// Every visible control of a top-level window (its dialogs' included) lies inside its parent's
+// client area, and every control with text draws the whole of it in its room. What a control draws
+// is read back inside the program: the ink of its drawing (which may run past its edges) must have
+// the size of the ink of its text drawn alone in its font, unclipped, so a cut line fails; a
+// focused button also draws its focus cue, so its ink may be larger. Its room: a button's inside its
+// frame, a group box's caption between the frame's indents, an edit's between its margins, a
+// label's its client area. `dpi`: the density the window is laid out for, which sets the margins.
+// In our own forms (`ours`) every text is drawn in Tahoma 8 pt at that density. A password edit
+// tells nothing of its ink. Ink is the pixels of exactly the text's colour: Wine draws Tahoma 8 pt
+// at these densities in black and white, so every pixel of a glyph counts.
+void expect_whole_texts_drawn(HWND top, int dpi, bool ours)
+{
+    const int frame = 3;  // a button's frame and its focus cue inside it, in pixels at any density
+    const int group_indent = ::MulDiv(6, dpi, 96);
+    const HWND focus = uidrv::focused(top);
     for (const uidrv::ControlInfo& c : uidrv::list_controls(top)) {
         if (!c.visible) continue;
         SCOPED_TRACE(c.window_class + " " + std::to_string(c.id) + " \"" + c.text + "\"");
@@ -124,33 +176,64 @@ void expect_text_fits(HWND top, int dpi)
             << ", its parent's client area ends at " << room.right << "," << room.bottom;
 
         const auto style = static_cast<DWORD>(::GetWindowLongPtrW(c.hwnd, GWL_STYLE));
-        const DWORD static_kind = style & SS_TYPEMASK;
         const bool is_static = c.window_class == "Static";
-        if (is_static && (static_kind == SS_ICON || static_kind == SS_BITMAP)) continue;
-        const uidrv::Bounds client = uidrv::client_size(c.hwnd);
-        // Plain left, centred and right-aligned labels wrap at their width.
-        const bool wraps = is_static && static_kind <= SS_RIGHT;
-        const uidrv::TextSize text = uidrv::text_size(c.hwnd, wraps ? client.width : 0);
+        if (is_static && ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP)) continue;
+        // A password edit (whose text another process cannot read) before the controls without text.
+        if (c.window_class == "Edit" && (style & ES_PASSWORD)) {
+            EXPECT_FALSE(uidrv::ink(c.hwnd).has_value()) << "a password edit tells what it draws";
+            EXPECT_FALSE(uidrv::ink(c.hwnd, uidrv::InkOf::text_alone).has_value())
+                << "a password edit tells what its text draws";
+            continue;
+        }
         if (c.text.empty()) continue;
-        ASSERT_GT(text.width, 0) << "the program did not measure the text";
-        int room_width = client.width;
+        const auto drawn = uidrv::ink(c.hwnd);
+        const auto alone = uidrv::ink(c.hwnd, uidrv::InkOf::text_alone);
+        ASSERT_TRUE(drawn.has_value()) << "the control draws none of its text";
+        ASSERT_TRUE(alone.has_value()) << "the program did not draw the text alone";
+
+        const uidrv::Bounds client = uidrv::client_size(c.hwnd);
+        RECT text_room{0, 0, client.width, client.height};
         if (c.window_class == "Button") {
-            room_width -= 2 * button_margin;
+            ::InflateRect(&text_room, -frame, -frame);
         } else if (c.window_class == "BrkGroupBox") {
-            room_width -= 2 * group_indent;
+            ::InflateRect(&text_room, -group_indent, 0);
         } else if (c.window_class == "Edit") {
             const auto margins = static_cast<DWORD>(::SendMessageW(c.hwnd, EM_GETMARGINS, 0, 0));
-            room_width -= LOWORD(margins) + HIWORD(margins);
+            text_room.left += LOWORD(margins);
+            text_room.right -= HIWORD(margins);
         } else if (!is_static) {
             ADD_FAILURE() << "a control with text of a kind this check does not know";
         }
-        EXPECT_LE(text.width, room_width) << "text " << text.width << " x " << text.height << ", client "
-                                          << client.width << " x " << client.height;
-        // A group box's caption stands on its frame, above its client area's content.
-        if (c.window_class != "BrkGroupBox") {
-            EXPECT_LE(text.height, client.height);
+        EXPECT_TRUE(drawn->left >= text_room.left && drawn->top >= text_room.top && drawn->right <= text_room.right &&
+                    drawn->bottom <= text_room.bottom)
+            << "ink at " << describe(*drawn) << ", room " << text_room.left << "," << text_room.top << " to "
+            << text_room.right << "," << text_room.bottom;
+        if (c.window_class == "Button" && c.hwnd == focus) {
+            EXPECT_TRUE(drawn->width() >= alone->width() && drawn->height() >= alone->height())
+                << "drawn " << describe(*drawn) << ", the text alone " << describe(*alone);
+        } else {
+            EXPECT_TRUE(drawn->width() == alone->width() && drawn->height() == alone->height())
+                << "drawn " << describe(*drawn) << ", the text alone " << describe(*alone);
+        }
+        if (ours) {
+            const uidrv::InkBox tahoma = tahoma_8pt_ink(c, dpi);
+            EXPECT_TRUE(alone->width() == tahoma.width() && alone->height() == tahoma.height())
+                << "the text alone " << describe(*alone) << ", in Tahoma 8 pt " << describe(tahoma);
         }
     }
+}
+
+// The logo fills its layout box at every density: its ink spans the image's client area.
+void expect_logo_fills_its_box(HWND image)
+{
+    const auto drawn = uidrv::ink(image);
+    ASSERT_TRUE(drawn.has_value()) << "no logo drawn";
+    const uidrv::Bounds client = uidrv::client_size(image);
+    // An edge pixel the picture barely covers may blend into the face colour.
+    EXPECT_NEAR(drawn->left, 0, 1) << describe(*drawn);
+    EXPECT_NEAR(drawn->top, 0, 1) << describe(*drawn);
+    EXPECT_NEAR(drawn->right, client.width, 1) << describe(*drawn);
+    EXPECT_NEAR(drawn->bottom, client.height, 1) << describe(*drawn);
 }
 
 // Halvorn's main window at 120 pixels per inch; group box children at their place in the
@@ -298,44 +381,82 @@ TEST(LarkspireWindow, OpensWhereDesignedWithItsLayout)
     EXPECT_EQ(*code, 0u);
 }
 
-// The screen density the programs started from now on see (Wine reads it at a program's start),
-// set back when the test ends, pass or fail.
-class ScreenDensity {
+// A value of the current user's registry that the programs started from now on see (Wine reads
+// the density and the message font at a program's start), set back when the test ends, pass or fail.
+class UserSetting {
 public:
-    explicit ScreenDensity(DWORD dpi)
+    UserSetting(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size) : name_(name)
     {
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS) {
-            throw std::runtime_error("cannot open HKCU\\Control Panel\\Desktop");
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_,
+                              nullptr) != ERROR_SUCCESS) {
+            throw std::runtime_error("cannot open HKCU\\" + win32::to_utf8(key));
         }
-        DWORD size = sizeof old_;
-        had_value_ = ::RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
-                     ERROR_SUCCESS;
-        set(dpi);
+        DWORD old_size = 0;
+        had_value_ = ::RegQueryValueExW(key_, name, nullptr, &old_type_, nullptr, &old_size) == ERROR_SUCCESS;
+        if (had_value_) {
+            old_.resize(old_size);
+            ::RegQueryValueExW(key_, name, nullptr, &old_type_, old_.data(), &old_size);
+        }
+        set(type, data, size);
     }
-    ~ScreenDensity()
+    ~UserSetting()
     {
         if (had_value_) {
-            set(old_);
+            ::RegSetValueExW(key_, name_, 0, old_type_, old_.data(), static_cast<DWORD>(old_.size()));
         } else {
-            ::RegDeleteValueW(key_, L"LogPixels");
+            ::RegDeleteValueW(key_, name_);
         }
         ::RegCloseKey(key_);
     }
-    ScreenDensity(const ScreenDensity&) = delete;
-    ScreenDensity& operator=(const ScreenDensity&) = delete;
+    UserSetting(const UserSetting&) = delete;
+    UserSetting& operator=(const UserSetting&) = delete;
 
 private:
-    void set(DWORD dpi)
+    void set(DWORD type, const void* data, DWORD size)
     {
-        if (::RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) !=
-            ERROR_SUCCESS) {
-            throw std::runtime_error("cannot set LogPixels");
+        if (::RegSetValueExW(key_, name_, 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS) {
+            throw std::runtime_error("cannot set " + win32::to_utf8(name_));
         }
     }
+    const wchar_t* name_;
     HKEY key_ = nullptr;
-    DWORD old_ = 0;
+    DWORD old_type_ = 0;
+    std::vector<BYTE> old_;
     bool had_value_ = false;
+};
+
+// The screen density of the programs started from now on.
+class ScreenDensity : public UserSetting {
+public:
+    explicit ScreenDensity(DWORD dpi)
+        : UserSetting(L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof dpi)
+    {
+    }
+};
+
+// The system's message font of the programs started from now on, as Windows 10 and 11 have it:
+// Segoe UI 9 pt (at 96 pixels per inch; Wine makes it for the density), taller and wider than the
+// 8-pt font the forms' sizes were made for. (Wine draws a font it lacks in one it has.)
+class NinePointMessageFont : public UserSetting {
+public:
+    NinePointMessageFont()
+        : UserSetting(L"Control Panel\\Desktop\\WindowMetrics", L"MessageFont", REG_BINARY, &font(), sizeof(LOGFONTW))
+    {
+    }
+
+private:
+    static const LOGFONTW& font()
+    {
+        static const LOGFONTW segoe_ui_9pt = [] {
+            LOGFONTW f{};
+            f.lfHeight = -12;
+            f.lfWeight = FW_NORMAL;
+            f.lfCharSet = DEFAULT_CHARSET;
+            ::lstrcpyW(f.lfFaceName, L"Segoe UI");
+            return f;
+        }();
+        return segoe_ui_9pt;
+    }
 };
 
 // Each density of the table, for the programs started from now on.
@@ -358,14 +479,16 @@ TEST_P(AtDensity, HalvornKeepsItsTablesAndEveryTextFits)
     const HWND main = app.wait_window("Brackwell Service");
     expect_client_size(main, 442, 285, dpi(), 120);
     expect_layout(main, halvorn_main, dpi(), 120);
-    expect_text_fits(main, dpi());
+    expect_whole_texts_drawn(main, dpi(), true);
+    expect_logo_fills_its_box(uidrv::control(main, 1011)->hwnd);
     screenshot(main, "halvorn-main", dpi());
 
     uidrv::click(uidrv::control(main, 1014)->hwnd);
     const HWND about = app.wait_window("About");
     expect_client_size(about, 455, 375, dpi(), 120);
     expect_layout(about, halvorn_about, dpi(), 120);
-    expect_text_fits(about, dpi());
+    expect_whole_texts_drawn(about, dpi(), true);
+    expect_logo_fills_its_box(uidrv::control(about, 1101)->hwnd);
     screenshot(about, "halvorn-about", dpi());
     uidrv::close_window(about);
     ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
@@ -373,7 +496,7 @@ TEST_P(AtDensity, HalvornKeepsItsTablesAndEveryTextFits)
     uidrv::click(uidrv::control(main, 1013)->hwnd);  // "?": the service test's information
     const HWND information = app.wait_dialog();
     EXPECT_EQ(uidrv::window_text(information), "Apache service test information");
-    expect_text_fits(information, dpi());
+    expect_whole_texts_drawn(information, dpi(), false);
     screenshot(information, "halvorn-information", dpi());
     ASSERT_TRUE(uidrv::press(information, "OK"));
 
@@ -396,12 +519,12 @@ TEST_P(AtDensity, LarkspireKeepsItsPixelsAndEveryTextFits)
     EXPECT_EQ(uidrv::window_text(warning), "Warning");
     expect_client_size(main, 318, 175, 96, 96);
     expect_layout(main, larkspire_main, 96, 96);
-    expect_text_fits(main, 96);
+    expect_whole_texts_drawn(main, 96, true);
     // The port as the refresh put it: all five digits in view.
     EXPECT_EQ(uidrv::control(main, 2008)->text, std::to_string(ftp.port));
     screenshot(main, "larkspire-main", dpi());
     // The system's dialog, laid out by Windows at the system's density.
-    expect_text_fits(warning, dpi());
+    expect_whole_texts_drawn(warning, dpi(), false);
     screenshot(warning, "larkspire-warning", dpi());
     ASSERT_TRUE(uidrv::press(warning, "OK"));
 
@@ -430,7 +553,7 @@ void expect_exception_dialog(uidrv::Program& app, const ExceptionCase& c, const 
         if (b.window_class == "Button") buttons.push_back(b.text);
     }
     EXPECT_EQ(buttons, (std::vector<std::string>{"OK", c.quit_button}));
-    expect_text_fits(dialog, dpi);
+    expect_whole_texts_drawn(dialog, dpi, false);
     screenshot(dialog, std::string(c.file_prefix) + "-exception", dpi);
     ASSERT_TRUE(uidrv::press(dialog, c.quit_button));
     const auto code = app.wait_exit();
@@ -468,19 +591,60 @@ TEST_P(AtDensity, HalvornExceptionDialogOffersOkAndAbortAndAbortEndsTheProgram)
     expect_exception_dialog(app, {"halvorn", "Abort", "zk_config.ini"}, "Halvorn", dpi());
 }
 
+// With the system's message font at 9 pt, as on Windows 10 and 11, both programs still draw in
+// Tahoma 8 pt, for which their forms' sizes were made, and every text fits.
+class WithNinePointMessageFont : public AtDensity {
+protected:
+    NinePointMessageFont message_font_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Ppi, WithNinePointMessageFont, testing::Values(96, 120, 144),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST_P(WithNinePointMessageFont, BothProgramsStillDrawInTahoma8pt)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    stack.add_larkspire(uidrv::FtpSetup{});
+    {
+        uidrv::Program halvorn = uidrv::Program::launch(stack.halvorn_exe());
+        const HWND main = halvorn.wait_window("Brackwell Service");
+        expect_whole_texts_drawn(main, dpi(), true);
+        uidrv::click(uidrv::control(main, 1014)->hwnd);
+        const HWND about = halvorn.wait_window("About");
+        expect_whole_texts_drawn(about, dpi(), true);
+        screenshot(about, "halvorn-about-9pt-message-font", dpi());
+        uidrv::close_window(about);
+        ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+        uidrv::close_window(main);
+        EXPECT_TRUE(halvorn.wait_exit().has_value());
+    }
+    uidrv::Program larkspire = uidrv::Program::launch(stack.larkspire_exe());
+    const HWND main = larkspire.wait_window("Kestrane FileZilla Controller");
+    expect_whole_texts_drawn(main, 96, true);
+    screenshot(main, "larkspire-main-9pt-message-font", dpi());
+    uidrv::close_window(main);
+    EXPECT_TRUE(larkspire.wait_exit().has_value());
+}
+
 // Moved onto a monitor of another density, Halvorn's window takes the rectangle Windows suggests
-// and lays itself out at the new density from its table, with the font made for it: its texts
-// then measure exactly as in a Halvorn started at that density. And back again.
+// and lays itself out at the new density from its table, with the font made for it and the logo
+// scaled to it: it then draws exactly as a Halvorn started at that density. And back again.
 TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
 {
     uidrv::StackTree stack;
     stack.add_halvorn();
-    std::map<int, uidrv::TextSize> started_at_144;
+    // What each control draws, and what its text alone draws.
+    using Drawing = std::pair<std::optional<uidrv::InkBox>, std::optional<uidrv::InkBox>>;
+    auto drawing = [](HWND control) {
+        return Drawing{uidrv::ink(control), uidrv::ink(control, uidrv::InkOf::text_alone)};
+    };
+    std::map<int, Drawing> started_at_144;
     {
         ScreenDensity density(144);
         uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
         const HWND main = app.wait_window("Brackwell Service");
-        for (const auto& c : uidrv::list_controls(main)) started_at_144[c.id] = uidrv::text_size(c.hwnd);
+        for (const auto& c : uidrv::list_controls(main)) started_at_144[c.id] = drawing(c.hwnd);
         uidrv::close_window(main);
         ASSERT_TRUE(app.wait_exit().has_value());
     }
@@ -502,19 +666,19 @@ TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
     expect_layout(main, halvorn_main, 144, 120);
     for (const auto& c : uidrv::list_controls(main)) {
         SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
-        const uidrv::TextSize now = uidrv::text_size(c.hwnd);
         ASSERT_TRUE(started_at_144.contains(c.id));
-        EXPECT_EQ(now.width, started_at_144[c.id].width);
-        EXPECT_EQ(now.height, started_at_144[c.id].height);
+        EXPECT_TRUE(drawing(c.hwnd) == started_at_144[c.id]);
     }
-    expect_text_fits(main, 144);
+    expect_whole_texts_drawn(main, 144, true);
+    expect_logo_fills_its_box(uidrv::control(main, 1011)->hwnd);
     screenshot(main, "halvorn-main-moved-to-144dpi.png");
 
     app.send_density_change(main, 96, at_96);
     EXPECT_TRUE(uidrv::window_rect(main) == at_96);
     expect_client_size(main, 442, 285, 96, 120);
     expect_layout(main, halvorn_main, 96, 120);
-    expect_text_fits(main, 96);
+    expect_whole_texts_drawn(main, 96, true);
+    expect_logo_fills_its_box(uidrv::control(main, 1011)->hwnd);
 
     uidrv::close_window(main);
     const auto code = app.wait_exit();

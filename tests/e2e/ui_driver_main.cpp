@@ -4,7 +4,8 @@
 //   ui_driver find TITLE                     the window's handle (hex)
 //   ui_driver controls TITLE                 id, class, "text", enabled, visible, bounds per control
 //   ui_driver color TITLE ID                 the colour on the screen at the control's centre (#RRGGBB)
-//   ui_driver texts TITLE                    id, class, "text", text size in the program's font, client size
+//   ui_driver ink TITLE                      id, class, "text", client size, the box of its ink as drawn
+//                                            and of its text alone (see uidrv::ink)
 //   ui_driver click TITLE ID                 posts a click to the button
 //   ui_driver type TITLE ID TEXT             posts the characters to the edit
 //   ui_driver close TITLE                    posts WM_CLOSE
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ namespace {
 int usage()
 {
     std::fputs(
-        "usage: ui_driver [--pid N] [--timeout MS] find|controls|texts|color|click|type|close|dialog|press|screenshot "
+        "usage: ui_driver [--pid N] [--timeout MS] find|controls|ink|color|click|type|close|dialog|press|screenshot "
         "...\n",
         stderr);
     return 2;
@@ -93,12 +95,17 @@ int run(const std::vector<std::string>& args)
                         c.enabled ? "enabled" : "disabled", c.visible ? "visible" : "hidden", c.bounds.left,
                         c.bounds.top, c.bounds.width, c.bounds.height);
         }
-    } else if (cmd == "texts" && need(1)) {
+    } else if (cmd == "ink" && need(1)) {
+        auto box = [](const std::optional<uidrv::InkBox>& b) {
+            return b ? std::to_string(b->left) + "," + std::to_string(b->top) + " to " + std::to_string(b->right) +
+                           "," + std::to_string(b->bottom)
+                     : std::string("none");
+        };
         for (const auto& c : uidrv::list_controls(wait_window(a[0], o))) {
-            const uidrv::TextSize text = uidrv::text_size(c.hwnd);
             const uidrv::Bounds client = uidrv::client_size(c.hwnd);
-            std::printf("%d %s \"%s\" text %d x %d client %d x %d\n", c.id, c.window_class.c_str(), c.text.c_str(),
-                        text.width, text.height, client.width, client.height);
+            std::printf("%d %s \"%s\" client %d x %d, drawn %s, text alone %s\n", c.id, c.window_class.c_str(),
+                        c.text.c_str(), client.width, client.height, box(uidrv::ink(c.hwnd)).c_str(),
+                        box(uidrv::ink(c.hwnd, uidrv::InkOf::text_alone)).c_str());
         }
     } else if (cmd == "color" && need(2)) {
         const COLORREF c = uidrv::screen_color(wait_control(wait_window(a[0], o), a[1]));

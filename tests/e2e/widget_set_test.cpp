@@ -1,14 +1,17 @@
 // The native widget set in this process, for what neither program's window shows: a key filter
 // that changes a key to another one, edits that keep their component's text in step both ways,
-// and the input that waited while a handler blocked the window.
+// the input that waited while a handler blocked the window, a label that holds its text at a font
+// size where Wine draws wider than it measures, and pictures scaled smoothly to any size.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
 #include "application.h"
+#include "picture.h"
 #include "ui_driver.h"
 #include "win32_platform.h"
 
@@ -114,6 +117,114 @@ TEST(WidgetSet, DroppingPendingInputKeepsEveryOtherMessage)
     }
     EXPECT_EQ(left, std::vector<UINT>(std::begin(kept), std::end(kept)));
     probe->hide();
+}
+
+// A form made for 126 pixels per inch and not scaled: its 8-pt font is 14 pixels per em, where
+// Tahoma has no embedded bitmap and Wine draws its lines wider than GetTextExtentPoint32 measures
+// them (Wine's message font at 120 ppi had that size).
+const plat::FormDef wide_drawing_form_def = {.name = "Wide",
+                                             .caption = "Widget set label probe",
+                                             .client_width = 500,
+                                             .client_height = 60,
+                                             .design_ppi = 126,
+                                             .position = plat::Position::screen_center};
+
+const std::array<plat::ControlDef, 1> wide_drawing_controls = {{
+    {.name = "Credits",
+     .kind = plat::ControlKind::label,
+     .caption = "People / developers who have contributed to Brackwell:",
+     .bounds = {10, 10, 0, 0},
+     .id = 21},
+}};
+
+struct WideDrawing : plat::Form {
+    WideDrawing() : plat::Form(wide_drawing_form_def, wide_drawing_controls) {}
+};
+WideDrawing* wide_drawing = nullptr;
+
+TEST(WidgetSet, LabelHoldsTheWholeTextItDraws)
+{
+    const auto widgets = win32::make_widget_set();
+    plat::Application app(*widgets);
+    app.initialize();
+    app.create_form(wide_drawing);
+    wide_drawing->show();
+    const HWND window = uidrv::find_window("Widget set label probe", ::GetCurrentProcessId());
+    ASSERT_NE(window, nullptr);
+    const HWND label = ::GetDlgItem(window, 21);
+    ASSERT_NE(label, nullptr);
+    const auto drawn = uidrv::ink(label);
+    const auto alone = uidrv::ink(label, uidrv::InkOf::text_alone);
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(drawn->width(), alone->width()) << "the label cuts its text";
+    EXPECT_EQ(drawn->height(), alone->height());
+    RECT client{};
+    ::GetClientRect(label, &client);
+    EXPECT_LE(alone->right, client.right);
+    wide_drawing->hide();
+}
+
+// A picture of `width` x `height` pixels, premultiplied blue-green-red-alpha, each from `pixel`.
+struct TestPicture {
+    int width, height;
+    std::vector<BYTE> pixels;
+
+    template <typename Pixel>
+    TestPicture(int w, int h, Pixel pixel) : width(w), height(h), pixels(static_cast<size_t>(w * h) * 4)
+    {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::array<BYTE, 4> p = pixel(x, y);
+                std::copy(p.begin(), p.end(), pixels.begin() + (y * w + x) * 4);
+            }
+        }
+    }
+    win32::ui::PictureSource source() const { return {pixels.data(), width, height, false}; }
+};
+
+// The blended pixels of a rendered picture, as 0x00RRGGBB, row by row.
+std::vector<std::uint32_t> pixels_of(const win32::ui::Picture& picture)
+{
+    DIBSECTION dib{};
+    EXPECT_EQ(::GetObjectW(picture.bitmap.get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+    std::vector<std::uint32_t> out(static_cast<size_t>(picture.width * picture.height));
+    const auto* bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = bits[i] & 0x00FFFFFF;
+    return out;
+}
+
+// Half-transparent red over white everywhere: pink at every size, edges and corners included (a
+// scaler that lets weights fall off at the edges darkens or lightens them).
+TEST(Picture, AnEvenColourStaysEvenAtEverySize)
+{
+    const TestPicture half_red(198, 82, [](int, int) { return std::array<BYTE, 4>{0, 0, 128, 128}; });
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{132, 54}, {165, 68}, {198, 82}, {264, 109}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const win32::ui::Picture picture = win32::ui::render_picture(half_red.source(), w, h, RGB(255, 255, 255));
+        ASSERT_EQ(picture.width, w);
+        ASSERT_EQ(picture.height, h);
+        for (const std::uint32_t p : pixels_of(picture)) {
+            ASSERT_EQ(p, 0x00FF7F7Fu);
+        }
+    }
+}
+
+// At its own size the picture is drawn pixel for pixel; halved, every two columns of black and
+// white become one grey column, not one of either (which a scaler that picks pixels would give).
+TEST(Picture, KeepsItsPixelsAtItsOwnSizeAndAveragesWhenShrunk)
+{
+    const TestPicture stripes(8, 4, [](int x, int) {
+        const BYTE v = x % 2 ? 255 : 0;
+        return std::array<BYTE, 4>{v, v, v, 255};
+    });
+    const std::vector<std::uint32_t> same = pixels_of(win32::ui::render_picture(stripes.source(), 8, 4, RGB(9, 9, 9)));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(same[static_cast<size_t>(y * 8 + x)], x % 2 ? 0x00FFFFFFu : 0u);
+    }
+    for (const std::uint32_t p : pixels_of(win32::ui::render_picture(stripes.source(), 4, 4, RGB(9, 9, 9)))) {
+        EXPECT_EQ(p, 0x00808080u);
+    }
 }
 
 }  // namespace

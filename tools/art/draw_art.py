@@ -144,13 +144,22 @@ def larkspire_icon(size):
     return c
 
 
+# The logo's size: its box in the windows at 144 ppi (165 x 68 at 120 ppi), so that it is drawn
+# there pixel for pixel and scaled down smoothly for lower densities.
+LOGO_WIDTH, LOGO_HEIGHT = 198, 82
+
+
 def logo():
-    c = Canvas(132, 54)
-    c.fill(circle(27, 27, 25), (28, 86, 150, 255))
-    server_stack(c, 12, 13, 30, 28, (235, 240, 248, 255),
+    """The badge at the left touches the top, left and bottom edges, the name the right edge: the
+    picture fills its box, and a program can tell from its drawing that it fills the logo's box."""
+    c = Canvas(LOGO_WIDTH, LOGO_HEIGHT)
+    r = LOGO_HEIGHT / 2
+    c.fill(circle(r, r, r), (28, 86, 150, 255))
+    server_stack(c, r - 22.5, r - 21, 45, 42, (235, 240, 248, 255),
                  [(40, 200, 70, 255), (40, 200, 70, 255), (230, 60, 50, 255)])
-    text(c, "KESTRANE", 57, 12, 1.55, (28, 86, 150, 255))
-    text(c, "TESSALINE", 57, 32, 1.3, (196, 92, 24, 255))
+    left = 85.5
+    text(c, "KESTRANE", left, 18, (LOGO_WIDTH - left) / 47, (28, 86, 150, 255))
+    text(c, "TESSALINE", left, 48, 1.95, (196, 92, 24, 255))
     return c
 
 

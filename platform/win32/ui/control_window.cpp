@@ -129,6 +129,17 @@ LRESULT ControlWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
             paint(painting.get(), client);
             return 0;
         }
+        case WM_PRINTCLIENT: {
+            // Drawn into a device context of someone else's (a test reading back what it draws).
+            const auto dc = reinterpret_cast<HDC>(wparam);
+            RECT client;
+            ::GetClientRect(hwnd(), &client);
+            if ((lparam & PRF_ERASEBKGND) && !paints_background()) {
+                ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+            }
+            paint(dc, client);
+            return 0;
+        }
         case WM_GETFONT:
             // Our own controls draw in the form's font (a group box its caption).
             return reinterpret_cast<LRESULT>(form_.font());

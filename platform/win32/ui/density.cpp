@@ -16,7 +16,6 @@ Function user32_function(const char* name)
 }
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 
 }  // namespace
@@ -40,20 +39,15 @@ int window_dpi(HWND hwnd)
 
 unique_hfont make_ui_font(int dpi)
 {
-    static const auto for_dpi = user32_function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
     LOGFONTW font{};
-    if (for_dpi && for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi))) {
-        font = metrics.lfMessageFont;
-    } else {
-        if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-            throw_os_error(::GetLastError());
-        }
-        // Given at the system's density: brought to the wanted one, once.
-        font = metrics.lfMessageFont;
-        font.lfHeight = ::MulDiv(font.lfHeight, dpi, system_dpi());
-    }
+    font.lfHeight = -::MulDiv(ui_font_points, dpi, 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = DEFAULT_QUALITY;
+    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+    ::lstrcpynW(font.lfFaceName, ui_font_face, LF_FACESIZE);
     unique_hfont made(::CreateFontIndirectW(&font));
     if (!made) throw_os_error(::GetLastError());
     return made;

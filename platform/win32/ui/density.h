@@ -18,8 +18,14 @@ int system_dpi();
 // The pixels per inch of the monitor the window is on.
 int window_dpi(HWND hwnd);
 
-// The system's message font (the UI font of Windows desktop programs) made for `dpi` pixels per
-// inch. Raises EOSError.
+// The UI font of every window: the 8-pt dialog font the forms' sizes were made for (a label row of
+// 13 pixels, rows of 15, buttons of 25 at 96 ppi), whatever the system's message font is: Segoe UI
+// 9 pt on Windows 10 and 11 is taller than those rows and wider everywhere. Tahoma ships with every
+// Windows version.
+inline constexpr const wchar_t* ui_font_face = L"Tahoma";
+inline constexpr int ui_font_points = 8;
+
+// The UI font made for `dpi` pixels per inch. Raises EOSError.
 unique_hfont make_ui_font(int dpi);
 
 // The window rectangle, with its origin at the client area's, that gives a client area of that

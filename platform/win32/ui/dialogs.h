@@ -1,5 +1,8 @@
-// The program's own dialog boxes: the message box and the message dialog (MessageBoxW), and the
-// default exception dialog, which needs button pairs MessageBoxW does not offer (OK + Abort).
+// The programs' own boxes: the message box and the message dialog, and the default exception
+// dialog (whose button pairs MessageBoxW does not offer: OK + Abort). Laid out by us, in the UI
+// font at the box's density, so that their text is drawn whole in the font the programs' windows
+// use (the system's box takes the system's message font and, under Wine, cuts lines that draw
+// wider than they measure). The system's box stands in when ours cannot be made.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +13,8 @@
 
 namespace win32::ui {
 
-// The text, one OK button; caption as given. Raises EOSError when the box cannot be shown.
+// The text, one OK button, the icon of the type (none for custom); caption as given. Raises EOSError
+// when no box can be shown.
 void show_message_box(HWND owner, const std::string& caption, const std::string& text, plat::DlgType type);
 
 // The exception dialog: an error icon, the text and two buttons (OK + Abort, or OK + Cancel).

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "density.h"
+#include "ink.h"
 #include "system_error.h"
 #include "wide_string.h"
 
@@ -12,37 +13,6 @@ namespace win32::ui {
 namespace {
 
 constexpr const wchar_t* form_class = L"BrkForm";
-
-UINT measure_text_message()
-{
-    static const UINT message = ::RegisterWindowMessageW(measure_text_message_name);
-    return message;
-}
-
-// The answer to the measuring message: the window's text as it shows it (a masked edit shows its
-// password character), in its font, wrapped at `wrap_width` when that is not 0.
-LRESULT measure_text(HWND target, int wrap_width)
-{
-    if (!::IsWindow(target) || ::GetWindowThreadProcessId(target, nullptr) != ::GetCurrentThreadId()) return 0;
-    std::wstring text = window_text(target);
-    wchar_t window_class[16] = L"";
-    const bool edit = ::GetClassNameW(target, window_class, 16) > 0 && ::lstrcmpiW(window_class, L"Edit") == 0;
-    if (const auto mask = edit ? static_cast<wchar_t>(::SendMessageW(target, EM_GETPASSWORDCHAR, 0, 0)) : L'\0';
-        mask != L'\0') {
-        text.assign(text.size(), mask);
-    }
-    if (text.empty()) return 0;
-    auto font = reinterpret_cast<HFONT>(::SendMessageW(target, WM_GETFONT, 0, 0));
-    if (!font) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
-    const unique_window_dc dc(target);
-    if (!dc) return 0;
-    const unique_selection selected(dc.get(), font);
-    RECT r{0, 0, wrap_width, 0};
-    // None of the programs' texts carries a mnemonic.
-    ::DrawTextW(dc.get(), text.c_str(), -1, &r,
-                DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT | (wrap_width > 0 ? DT_WORDBREAK : 0));
-    return MAKELRESULT(std::min<LONG>(r.right, 0xFFFF), std::min<LONG>(r.bottom, 0xFFFF));
-}
 
 }  // namespace
 
@@ -248,9 +218,7 @@ void FormWindow::active_control_changed()
 
 LRESULT FormWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == measure_text_message() && message != 0) {
-        return measure_text(reinterpret_cast<HWND>(wparam), static_cast<int>(lparam));
-    }
+    if (message == ink_message() && message != 0) return answer_ink_message(wparam, lparam);
     switch (message) {
         case WM_DPICHANGED:
             // A window that keeps its table's pixels has no layout for another density.

@@ -21,13 +21,6 @@ struct UiContext {
     HWND main_window = nullptr;
 };
 
-// The message a test sends to a form window of a program to have the text of one of that
-// program's windows measured in the window's own font (a font belongs to its process, so another
-// process cannot measure with it). wparam: the window; lparam: the width to wrap the text at, 0
-// for no wrapping. Answers MAKELRESULT(width, height) of the text as drawn, 0 for a window of
-// another thread or without text.
-const wchar_t* const measure_text_message_name = L"BrkMeasureText";
-
 // Registers the window classes of forms (with the program's icon) and of our own controls.
 // Raises EOSError on failure.
 void register_window_classes(HICON big_icon, HICON small_icon);

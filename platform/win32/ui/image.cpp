@@ -1,4 +1,4 @@
-// Image: a window of our own class showing a picture of the program's resources at its own size.
+// Image: a window of our own class showing a picture of the program's resources, scaled to fill it.
 #include <exception>
 
 #include "application.h"
@@ -17,13 +17,26 @@ class ImageWindow final : public ControlWindow {
 public:
     using ControlWindow::ControlWindow;
 
+    // The picture fills the box at the form's density: scaled again whenever the form is laid out.
+    void lay_out() override
+    {
+        ControlWindow::lay_out();
+        picture_ = {};
+        if (source_) {
+            RECT client;
+            ::GetClientRect(hwnd(), &client);
+            picture_ = render_picture(source_, client.right, client.bottom, ::GetSysColor(COLOR_BTNFACE));
+        }
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+    }
+
 protected:
     void create_window() override
     {
         const char* image = control().def().image;
         if (image && *image) {
             try {
-                picture_ = load_picture_resource(to_wide(image).c_str(), ::GetSysColor(COLOR_BTNFACE));
+                source_ = find_picture_resource(to_wide(image).c_str());
             } catch (const std::exception& e) {
                 // The window still works without its picture; the person is told why.
                 if (plat::has_application()) plat::application().handle_exception(e);
@@ -38,7 +51,6 @@ protected:
     {
         ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
         if (!picture_.bitmap) return;
-        // Drawn at its own size from the top left corner, never stretched.
         const unique_memory_dc memory(::CreateCompatibleDC(dc));
         if (!memory) return;
         const unique_selection bitmap(memory.get(), picture_.bitmap.get());
@@ -46,7 +58,8 @@ protected:
     }
 
 private:
-    Picture picture_;
+    PictureSource source_;
+    Picture picture_;  // the source at the box's size
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Label: a native static text that sizes itself to its caption.
+#include <algorithm>
+
 #include "control_window.h"
 #include "form_window.h"
-#include "handles.h"
+#include "ink.h"
 #include "system_error.h"
 #include "wide_string.h"
 
@@ -35,17 +37,14 @@ private:
     void size_to_text()
     {
         // Labels size themselves to their text and never wrap; each line break starts a new line.
+        // The size holds both what the text measures and what it draws (ink.h tells why they differ).
         std::wstring text = to_wide(control().caption());
         if (text.empty()) text = L" ";  // an empty label keeps the height of one line
-        RECT r{0, 0, 0, 0};
-        {
-            const unique_window_dc dc(hwnd());
-            if (!dc) throw_os_error(::GetLastError());
-            const unique_selection font(dc.get(), form().font());
-            ::DrawTextW(dc.get(), text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT);
-        }
-        if (control().caption().empty()) r.right = 0;
-        if (!::SetWindowPos(hwnd(), nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        const DrawnText drawn =
+            draw_text_alone(form().font(), text, DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT, 0, RGB(0, 0, 0), true);
+        const int width = control().caption().empty() ? 0 : std::max<int>(drawn.extent.cx, drawn.ink.right);
+        const int height = std::max<int>(drawn.extent.cy, drawn.ink.bottom);
+        if (!::SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
             throw_os_error(::GetLastError());
         }
     }

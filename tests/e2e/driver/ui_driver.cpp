@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "com_ptr.h"
-#include "form_window.h"
 #include "handles.h"
 #include "wide_string.h"
 
@@ -173,20 +172,21 @@ HWND form_window_of(std::uint32_t pid)
     return find_top([&](HWND hwnd) { return process_of(hwnd) == pid && class_name(hwnd) == "BrkForm"; });
 }
 
-TextSize text_size(HWND hwnd, int wrap_width)
+std::optional<InkBox> ink(HWND hwnd, InkOf what)
 {
-    static const UINT message = ::RegisterWindowMessageW(win32::ui::measure_text_message_name);
+    static const UINT message = ::RegisterWindowMessageW(win32::ui::ink_message_name);
     if (message == 0) fail("RegisterWindowMessageW");
     const HWND form = form_window_of(process_of(hwnd));
     if (!form) throw std::runtime_error("the program of window \"" + window_text(hwnd) + "\" has no form window");
-    if (window_text(hwnd).empty()) return {};
     DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutW(form, message, reinterpret_cast<WPARAM>(hwnd), wrap_width, SMTO_ABORTIFHUNG, 5000,
-                               &answer)) {
-        fail("measuring the text of \"" + window_text(hwnd) + "\"");
+    if (!::SendMessageTimeoutW(form, message, reinterpret_cast<WPARAM>(hwnd), static_cast<LPARAM>(what),
+                               SMTO_ABORTIFHUNG, 5000, &answer)) {
+        fail("reading the ink of \"" + window_text(hwnd) + "\"");
     }
-    if (answer == 0) throw std::runtime_error("the program did not measure \"" + window_text(hwnd) + "\"");
-    return {LOWORD(answer), HIWORD(answer)};
+    if (answer == 0) return std::nullopt;
+    const auto packed = static_cast<std::uint64_t>(answer);
+    auto field = [packed](int shift) { return static_cast<int>(static_cast<std::int16_t>(packed >> shift)); };
+    return InkBox{field(0), field(16), field(32), field(48)};
 }
 
 void click(HWND button) { post(button, BM_CLICK, 0, 0); }

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "ink.h"
+
 namespace uidrv {
 
 // ---------------------------------------------------------------------------------------------
@@ -71,16 +73,22 @@ Bounds client_size(HWND hwnd);  // left/top 0
 COLORREF screen_color(HWND hwnd);
 
 // A form window of the process (visible or not), or nullptr: the programs' widget set answers
-// the test's measuring message there.
+// the test's ink message there.
 HWND form_window_of(std::uint32_t pid);
-// The size of a window's text as the program draws it, in the window's own font, measured inside
-// the program (a font cannot be used by another process): wrapped at `wrap_width` pixels when it
-// is not 0. Empty text measures 0 x 0. Raises std::runtime_error when the program has no form
-// window or does not answer.
-struct TextSize {
-    int width = 0, height = 0;
+// Where a window of a program leaves ink, read back inside the program (what a window draws and
+// its font belong to its process): the box relative to the window's client area, right and bottom
+// exclusive; what ink is, is told by win32::ui::ink_message_name. Of the window as it draws itself,
+// or of its text alone in its font, drawn unclipped. Nothing when the program answers nothing (no
+// ink, or a window it does not tell about). Raises std::runtime_error when the program has no form
+// window or does not answer in time.
+using win32::ui::InkOf;
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const InkBox&) const = default;
 };
-TextSize text_size(HWND hwnd, int wrap_width = 0);
+std::optional<InkBox> ink(HWND hwnd, InkOf what = InkOf::window);
 
 // Posted BM_CLICK: returns at once, also when the click opens a modal box.
 void click(HWND button);
