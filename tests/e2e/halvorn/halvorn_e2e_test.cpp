@@ -654,6 +654,57 @@ TEST_F(DoubleClick, OnRunServiceLeavesItRunning)
     EXPECT_FALSE(uidrv::find_dialog(app->pid()));
 }
 
+// A key pressed on the keyboard (down and up), as a person presses it: Windows puts it in the
+// queue of the foreground window's thread, and it goes to whatever control has the focus when
+// that thread takes it out.
+void press_on_keyboard(WORD virtual_key)
+{
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = virtual_key;
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
+}
+
+// The person presses Enter again while "Install service" waits for a service that never comes
+// (the server program installs nothing). The key was meant for the blocked window; the failure
+// text that ends the wait must stay until the person closes it, or nothing tells them the
+// action failed.
+TEST_F(HalvornE2E, AKeyPressedDuringTheWaitLeavesTheFailureTextOpen)
+{
+    add_apache();
+    stack.copy_in(uidrv::windows_path(BRK_HTTPD_Z_EXE), "core\\mysql\\bin\\mysqld_z.exe");  // installs nothing
+    stack.write("core\\mysql\\my.ini", "[mysqld]\r\n");
+    launch();
+    ASSERT_EQ(::GetForegroundWindow(), main) << "keys would go to another window";
+
+    const HWND install = hwnd(gb_mysql + install_button);
+    click(gb_mysql + install_button);
+    ASSERT_TRUE(uidrv::wait_until([&] { return !::IsWindowEnabled(install); }, action_ms));
+    press_on_keyboard(VK_RETURN);
+
+    // The failure text comes after 61 checks a second apart; the refresh enables the button once
+    // the text has been closed.
+    constexpr int failure_ms = 61000 + action_ms;
+    HWND box = nullptr;
+    ASSERT_TRUE(uidrv::wait_until(
+        [&] {
+            box = uidrv::find_dialog(app->pid());
+            return box != nullptr || ::IsWindowEnabled(install);
+        },
+        failure_ms));
+    // Seen a moment later still: a box that the queued key closes goes at once.
+    ::Sleep(500);
+    box = uidrv::find_dialog(app->pid());
+    ASSERT_NE(box, nullptr) << "the failure text was closed by the key pressed during the wait";
+    EXPECT_EQ(uidrv::dialog_text(box), " Failed to Install MYSQL as a service");
+    EXPECT_FALSE(::IsWindowEnabled(install));
+    EXPECT_TRUE(uidrv::press(box, "OK"));
+    EXPECT_TRUE(wait_caption(gb_mysql + install_button, "Install service"));
+}
+
 // --- the Apache service test ---
 
 TEST_F(HalvornE2E, ServiceTestConsoleInstallsAndRemovesTheServiceAndRestoresTheFiles)
