@@ -5,6 +5,9 @@
 //                               its command line (CommandLineToArgvW)
 //   w32_child crt-args FILE ... the same as the C runtime split it for main (in the ANSI code page)
 //   w32_child probe FILE        writes how it was started: console, priority, environment, folder
+// Started under any name and with any command line while BRK_W32_ANSI_LINE names a file, it
+// writes there the command line as Windows hands it to a program in the ANSI code page
+// (GetCommandLineA, the text a narrow C runtime splits), and ends with 0.
 #include <windows.h>
 //
 #include <shellapi.h>
@@ -42,6 +45,9 @@ std::wstring current_folder()
 
 int main(int crt_argc, char** crt_argv)
 {
+    if (const std::wstring ansi_file = environment(L"BRK_W32_ANSI_LINE"); !ansi_file.empty()) {
+        return write_text(ansi_file, ::GetCommandLineA()) ? 0 : 102;
+    }
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     if (argv == nullptr || argc < 3) return 100;

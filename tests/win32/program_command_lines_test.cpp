@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "application.h"
 #include "command_line.h"
 #include "errors.h"
 #include "main_unit.h"
@@ -238,6 +241,132 @@ TEST_F(ProgramCommandLines, TheFtpServerAndItsInterfaceStartWithTheirOwnArgument
         expect_arguments(line_of(main_unit::zk_fzi_start),
                          {main_unit::fz_portable_folder + R"(\FileZilla Server Interface.exe)"});
     }
+}
+
+// A program whose C runtime splits its command line in the ANSI code page (a narrow main, as
+// the MySQL server's) does not get the text Halvorn wrote: Windows converts it with its
+// best-fit mappings, which turn look-alike characters into the double quote, the backslash and
+// the blank (in code page 1252 the full-width quotation mark and reverse solidus, the modifier
+// letter double prime, the ideographic space). Halvorn runs elevated and the stack's INI files
+// are usually writable by anyone: a value that becomes a quote or a trailing backslash there
+// must not hand the program another action. Either the command is refused, or the program gets
+// exactly the arguments the command means.
+
+// Records the message boxes: a command that is refused shows why and starts nothing.
+class RecordingWidgets final : public plat::WidgetSet {
+public:
+    std::vector<std::string> messages;
+    void initialize(plat::Application&) override {}
+    void form_created(plat::Form&) override {}
+    void show_form(plat::Form&) override {}
+    void hide_form(plat::Form&) override {}
+    void show_modal(plat::Form&) override {}
+    void run_loop(plat::Application&) override {}
+    void process_messages() override {}
+    void drop_pending_input() override {}
+    void quit() override {}
+    void minimize_app() override {}
+    void message_box(const std::string&, const std::string& text) override { messages.push_back(text); }
+    void message_dialog(const std::string&, const std::string& text, plat::DlgType) override
+    {
+        messages.push_back(text);
+    }
+    plat::ExceptionAnswer exception_dialog(const std::string&, const std::string& text, plat::ExceptionStyle) override
+    {
+        messages.push_back(text);
+        return plat::ExceptionAnswer::ok;
+    }
+    [[noreturn]] void halt(int) override { throw std::runtime_error("halt"); }
+};
+
+class AnsiCommandLines : public ProgramCommandLines {
+protected:
+    RecordingWidgets widgets;
+    plat::Application app{widgets};
+
+    // The arguments of the command line as the program started with it splits them in the ANSI
+    // code page: the test's child program stands in the server program's place and writes what
+    // Windows handed it.
+    Arguments split_by_ansi_program(const std::string& line)
+    {
+        const std::string out = temp / "ansi-line.txt";
+        ::DeleteFileW(win32::to_wide(out).c_str());
+        EXPECT_TRUE(::SetEnvironmentVariableW(L"BRK_W32_ANSI_LINE", win32::to_wide(out).c_str()));
+        win32::Processes processes;
+        EXPECT_EQ(processes.start(line, {plat::NoConsole::detached, true}), 0u) << line;
+        ::SetEnvironmentVariableW(L"BRK_W32_ANSI_LINE", nullptr);
+        const std::string ansi = w32test::file_bytes(out);
+        const int n = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+        return split_by_windows(win32::to_utf8(wide));
+    }
+
+    // Runs the MySQL program's install and remove commands of a stack whose folder (inside the
+    // temporary folder) and values are given, the test's child program in the server program's
+    // place: each is refused, or the program gets the arguments it means and no other action.
+    void expect_mysql_commands_whole(const std::string& folder, const std::string& service,
+                                     const std::string& defaults_file)
+    {
+        SCOPED_TRACE(folder + " | " + service + " | " + defaults_file);
+        const std::string root = temp / folder;
+        for (const char* sub : {"", R"(\core)", R"(\core\mysql)", R"(\core\mysql\bin)"})
+            w32test::make_folder(root + sub);
+        sf::mysql_bin_folder = root + R"(\core\mysql\bin)";
+        sf::mysql_exe_name = "mysqld_z.exe";
+        ASSERT_TRUE(::CopyFileW(win32::to_wide(w32test::helper_program("w32_child.exe")).c_str(),
+                                win32::to_wide(sf::mysql_bin_folder + R"(\mysqld_z.exe)").c_str(), FALSE));
+        sf::mysql_service_name = service;
+        sf::mysql_defaults_file = defaults_file;
+
+        const std::pair<void (*)(), Arguments> commands[] = {
+            {sf::zk_install_mysql_service, {"--install", service, "--defaults-file=" + defaults_file}},
+            {sf::zk_uninstall_mysql_service, {"--remove", service}},
+        };
+        for (const auto& [routine, meant] : commands) {
+            SCOPED_TRACE(meant[0]);
+            recording.lines.clear();
+            widgets.messages.clear();
+            try {
+                routine();
+            } catch (const plat::EProcess&) {
+            }
+            if (recording.lines.empty()) {
+                EXPECT_EQ(widgets.messages.size(), 1u) << "neither started nor refused";
+                continue;
+            }
+            const std::string line = recording.lines.front();
+            SCOPED_TRACE(line);
+            const Arguments got = split_by_ansi_program(line);
+            ASSERT_GE(got.size(), 2u);
+            const Arguments parameters(got.begin() + 1, got.end());
+            EXPECT_EQ(parameters.size(), meant.size());
+            EXPECT_EQ(parameters.front(), meant.front());
+            EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "--remove"),
+                      std::count(meant.begin(), meant.end(), "--remove"));
+            if (ascii(service) && ascii(defaults_file)) {
+                EXPECT_EQ(parameters, meant);
+            }
+        }
+    }
+};
+
+TEST_F(AnsiCommandLines, ALookAlikeQuoteOrBackslashInAValueHandsTheMySqlProgramNoOtherAction)
+{
+    // full-width quotation marks around an action of its own
+    expect_mysql_commands_whole("Moorvale1", "zk_mysql_1\xEF\xBC\x82 --remove \xEF\xBC\x82zk_victim_1", R"(C:\my.ini)");
+    // the modifier letter double prime
+    expect_mysql_commands_whole("Moorvale2", "zk_mysql_1\xCA\xBA --remove \xCA\xBAzk_victim_1", R"(C:\my.ini)");
+    // a full-width reverse solidus at the end takes the closing quote with it
+    expect_mysql_commands_whole("Moorvale3", "zk_mysql_x\xEF\xBC\xBC", R"(C:\my.ini --remove zk_victim_1)");
+}
+
+// The program path is put between quotes only when it holds a blank; a folder name with an
+// ideographic space and no blank reaches the program as two arguments, and every argument
+// after it moves one place on.
+TEST_F(AnsiCommandLines, AStackFolderWithAnIdeographicSpaceKeepsTheMySqlProgramPathWhole)
+{
+    expect_mysql_commands_whole("Web\xE3\x80\x80Stack", "zk_mysql_1", R"(C:\my.ini)");
 }
 
 }  // namespace
