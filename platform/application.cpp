@@ -75,6 +75,7 @@ std::string Application::exception_text(const std::string& message) const
 
 void Application::handle_exception(const std::exception& e)
 {
+    widgets_.drop_pending_input();
     const ExceptionAnswer answer = widgets_.exception_dialog(title, exception_text(e.what()), exception_style);
     if (answer == ExceptionAnswer::quit) widgets_.halt(1);
 }
@@ -88,10 +89,15 @@ void Application::dispatch(const std::function<void()>& handler)
     }
 }
 
-void Application::message_box(const std::string& text) { widgets_.message_box(title, text); }
+void Application::message_box(const std::string& text)
+{
+    widgets_.drop_pending_input();
+    widgets_.message_box(title, text);
+}
 
 void Application::message_dialog(const std::string& caption, const std::string& text, DlgType type)
 {
+    widgets_.drop_pending_input();
     widgets_.message_dialog(caption, text, type);
 }
 

@@ -94,6 +94,9 @@ public:
     // handle_exception. The native side calls every handler of a person's action through it.
     void dispatch(const std::function<void()>& handler);
 
+    // The boxes below first drop the waiting input: a box is answered only by what the person does
+    // once it is shown, not by a key pressed while a handler blocked the window (which the box
+    // would take, and close before anyone read it).
     // The default exception dialog; Abort / Cancel end the program at once.
     void handle_exception(const std::exception& e);
     // The exception dialog's text for a message, in this application's style.

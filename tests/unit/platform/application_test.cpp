@@ -2,6 +2,7 @@
 // the ends of the program.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -175,6 +176,30 @@ TEST_F(ApplicationTest, MessageBoxesCarryTheApplicationTitle)
     EXPECT_EQ(ui.events[0].caption, "Halvorn");
     EXPECT_EQ(ui.events[1].caption, "Warning");
     EXPECT_EQ(ui.events[1].type, plat::DlgType::warning);
+}
+
+// A key pressed while a handler blocked the window waits in the queue; a box that the handler
+// then shows would take it and close before anyone read it. Every box starts without it.
+TEST_F(ApplicationTest, EveryBoxIsShownWithoutTheInputThatWaited)
+{
+    int delivered = 0;
+    const std::function<void()> shows[] = {
+        [&] { app.message_box("Failed to Install Apache as a service"); },
+        [&] {
+            app.message_dialog("Warning", "To change parameters first stop ZileZilla Server", plat::DlgType::warning);
+        },
+        [&] { app.dispatch([] { throw std::runtime_error("Unable to create file"); }); },
+    };
+    for (const auto& show : shows) {
+        ui.pending_input.push_back([&] { ++delivered; });
+        std::size_t waiting_when_shown = 99;
+        ui.on_dialog = [&](const UiEvent&) { waiting_when_shown = ui.pending_input.size(); };
+        show();
+        EXPECT_EQ(waiting_when_shown, 0u);
+    }
+    ui.deliver_pending_input();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(ui.events.size(), 3u);
 }
 
 }  // namespace
