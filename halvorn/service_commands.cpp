@@ -25,12 +25,21 @@ std::string mysql_program() { return mysql_bin_folder + "\\" + mysql_exe_name; }
 // it pass as parameters of their own (another service's name, another action); a control
 // character would cut the command line short. Halvorn runs elevated, and the stack's INI files
 // are usually writable by anyone who uses the stack.
-std::string unsafe_value_refusal(const std::string& cannot, const std::vector<CommandValue>& values)
+// The MySQL program reads its command line in the system's ANSI code page, where Windows turns
+// a character the code page lacks into a look-alike: a full-width quote or reverse solidus into
+// '"' or '\\', an ideographic space into a blank, with the same effect.
+std::string unsafe_value_refusal(const std::string& cannot, const std::vector<CommandValue>& values,
+                                 bool read_in_ansi_code_page = false)
 {
     for (const auto& [what, value] : values) {
         if (value.find('"') != std::string::npos || breaks_command_line(value)) {
             return cannot + ": the " + what + "\r\n\r\n" + visible(value) +
                    "\r\n\r\nholds a double quote or a control character.\r\nNothing has been changed.";
+        }
+        if (read_in_ansi_code_page && !plat::ports().system->ansi_code_page_holds(value)) {
+            return cannot + ": the " + what + "\r\n\r\n" + value +
+                   "\r\n\r\nholds a character that the system's code page does not have, so the MySQL program "
+                   "would not read it as written.\r\nNothing has been changed.";
         }
     }
     return {};
@@ -81,13 +90,12 @@ std::string zk_apache_command_refusal(ServiceAction action)
 std::string zk_mysql_command_refusal(ServiceAction action)
 {
     // Only what stands on the action's command line: sc.exe is named by the system folder.
+    const bool mysql_program_runs = action == ServiceAction::install || action == ServiceAction::uninstall;
     std::vector<CommandValue> values;
-    if (action == ServiceAction::install || action == ServiceAction::uninstall) {
-        values.push_back({"MySQL program path", mysql_program()});
-    }
+    if (mysql_program_runs) values.push_back({"MySQL program path", mysql_program()});
     values.push_back({"MySQL service name", mysql_service_name});
     if (action == ServiceAction::install) values.push_back({"MySQL option file", mysql_defaults_file});
-    return unsafe_value_refusal(cannot_text("MySQL", action), values);
+    return unsafe_value_refusal(cannot_text("MySQL", action), values, mysql_program_runs);
 }
 
 void zk_install_apache_service()

@@ -134,6 +134,11 @@ public:
     virtual std::string program_file_path() = 0;
     // The Windows system folder (for example C:\Windows\system32), without trailing separator.
     virtual std::string system_folder() = 0;
+    // True when the text passes through the system's ANSI code page unchanged. A program that
+    // reads its command line in that code page (a C runtime's narrow main) gets every character
+    // of the text as written only then: Windows maps the others to look-alikes, among them the
+    // double quote, the backslash and the blank.
+    virtual bool ansi_code_page_holds(const std::string& text) = 0;
 };
 
 struct Ports {

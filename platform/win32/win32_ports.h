@@ -62,6 +62,7 @@ class System final : public plat::System {
 public:
     std::string program_file_path() override;
     std::string system_folder() override;
+    bool ansi_code_page_holds(const std::string& text) override;
 };
 
 }  // namespace win32

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "unicode.h"
+
 namespace fakes {
 
 std::string RealDigest::md5_hex(const std::string& bytes)
@@ -33,5 +35,19 @@ FakePorts::FakePorts() : saved_(plat::ports())
 }
 
 FakePorts::~FakePorts() { plat::ports() = saved_; }
+
+}  // namespace fakes
+
+namespace fakes {
+
+bool FakeSystem::ansi_code_page_holds(const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const plat::Utf8Char c = plat::decode_utf8(text, at);
+        if (c.code_point > 0xFF) return false;
+        at += c.length;
+    }
+    return true;
+}
 
 }  // namespace fakes

@@ -19,6 +19,8 @@ public:
     std::string system_dir = "C:\\windows\\system32";
     std::string program_file_path() override { return program_path; }
     std::string system_folder() override { return system_dir; }
+    // As a Western European code page: every character up to U+00FF, nothing beyond.
+    bool ansi_code_page_holds(const std::string& text) override;
 };
 
 // MD5 through OpenSSL's libcrypto (the native tests only).

@@ -43,6 +43,7 @@ public:
     explicit ProgramAt(std::string path) : path_(std::move(path)) {}
     std::string program_file_path() override { return path_; }
     std::string system_folder() override { return "C:\\Windows\\system32"; }
+    bool ansi_code_page_holds(const std::string&) override { return true; }
 
 private:
     std::string path_;

@@ -255,6 +255,69 @@ TEST_F(CommandLineTest, ValuesEndingInBackslashesStayOneArgumentEach)
     }
 }
 
+// The MySQL program reads its command line in the system's ANSI code page, where Windows hands
+// it a look-alike for a character the code page lacks: a full-width quote or reverse solidus
+// would become the quote or backslash that the quoting was meant to hold off, an ideographic
+// space a blank that splits the program path. Such a value refuses the two commands that run
+// the MySQL program; sc.exe reads its command line whole and runs.
+TEST_F(CommandLineTest, ACharacterTheCodePageLacksRefusesTheMySqlProgramsCommands)
+{
+    struct Case {
+        const char* folder;  // the stack's root
+        const char* ini;     // zk_config.ini
+        const char* what;
+        const char* value;  // as the refusal shows it
+    };
+    const Case cases[] = {
+        {"C:\\Moorvale", "[SERVICE]\nMySQLServiceName=db\xEF\xBC\x82 --remove \xEF\xBC\x82victim\n",
+         "MySQL service name", "db\xEF\xBC\x82 --remove \xEF\xBC\x82victim_1"},
+        {"C:\\Moorvale", "[APP]\nAppNumber=x\xEF\xBC\xBC\n[MYSQL]\ndefaults-file=C:\\my.ini --remove victim\n",
+         "MySQL service name", "zk_mysql_x\xEF\xBC\xBC"},
+        {"C:\\Moorvale", "[MYSQL]\ndefaults-file=C:\\my\xCA\xBA.ini\n", "MySQL option file", "C:\\my\xCA\xBA.ini"},
+        {"C:\\Web\xE3\x80\x80Stack", "", "MySQL program path",
+         "C:\\Web\xE3\x80\x80Stack\\core\\mysql\\bin\\mysqld_z.exe"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ini);
+        ports.system.program_path = std::string(k.folder) + "\\Halvorn.exe";
+        ports.files.add_file(std::string(k.folder) + "\\home\\zk_config\\zk_config.ini", k.ini);
+        sf::zk_init_globals();
+        const std::string service = sf::mysql_service_name;
+        ports.services.add(service, false);
+        const std::pair<void (*)(), const char*> refused[] = {{sf::zk_install_mysql_service, "installed"},
+                                                              {sf::zk_uninstall_mysql_service, "removed"}};
+        for (const auto& [routine, done] : refused) {
+            // The option file stands on the install's command line only.
+            if (std::string(k.what) == "MySQL option file" && routine == sf::zk_uninstall_mysql_service) continue;
+            ui.events.clear();
+            ports.processes.started.clear();
+            routine();
+            EXPECT_TRUE(ports.processes.started.empty()) << done;
+            EXPECT_EQ(boxes(), std::vector<std::string>{std::string("The MySQL service cannot be ") + done + ": the " +
+                                                        k.what + "\r\n\r\n" + k.value +
+                                                        "\r\n\r\nholds a character that the system's code page "
+                                                        "does not have, so the MySQL program would not read it as "
+                                                        "written.\r\nNothing has been changed."});
+        }
+        ui.events.clear();
+        ports.processes.started.clear();
+        sf::zk_start_mysql_service();
+        EXPECT_EQ(ports.processes.started.size(), 1u) << "sc.exe reads its command line whole";
+    }
+
+    // A character of the code page is no reason to refuse.
+    ports.system.program_path = "C:\\M\xC3\xBCller\\Halvorn.exe";
+    ports.files.add_file("C:\\M\xC3\xBCller\\home\\zk_config\\zk_config.ini",
+                         "[SERVICE]\nMySQLServiceName=d\xC3\xA9p\xC3\xB4t\n");
+    sf::zk_init_globals();
+    ports.services.add(sf::mysql_service_name, false);
+    ui.events.clear();
+    ports.processes.started.clear();
+    sf::zk_install_mysql_service();
+    EXPECT_EQ(ports.processes.started.size(), 1u);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(CommandLineTest, ARunningQueryThatFailsPassesThroughWithoutTheFailureText)
 {
     sf::zk_init_globals();
