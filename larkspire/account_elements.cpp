@@ -186,7 +186,8 @@ std::pair<std::size_t, std::size_t> Span::columns(const plat::TextLines& lines, 
 std::vector<AccountElement> account_elements(const plat::TextLines& lines)
 {
     std::vector<AccountElement> accounts;
-    std::optional<std::size_t> open;  // the element not yet closed
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t open = none;  // the element not yet closed
     bool permission_seen = false;
     Reader r(lines);
     while (r.to_next_markup()) {
@@ -214,9 +215,9 @@ std::vector<AccountElement> account_elements(const plat::TextLines& lines)
             continue;
         }
         if (tag.name == "User") {
-            if (open) {
-                accounts[*open].element.end = tag.closing ? tag.after : begin;
-                open.reset();
+            if (open != none) {
+                accounts[open].element.end = tag.closing ? tag.after : begin;
+                open = none;
             }
             if (tag.closing) continue;
             AccountElement account;
@@ -228,8 +229,8 @@ std::vector<AccountElement> account_elements(const plat::TextLines& lines)
             permission_seen = false;
             continue;
         }
-        if (!open || tag.closing) continue;
-        AccountElement& account = accounts[*open];
+        if (open == none || tag.closing) continue;
+        AccountElement& account = accounts[open];
         if (tag.name == "Option" && tag.name_attribute == "Pass" && !tag.self_closing && !account.password_digest) {
             const std::size_t end = lines[tag.after.line].find('<', tag.after.column);
             if (end != std::string_view::npos) account.password_digest = Span{tag.after, {tag.after.line, end}};
@@ -240,7 +241,7 @@ std::vector<AccountElement> account_elements(const plat::TextLines& lines)
                 account.first_permission = tag.name_at;
         }
     }
-    if (open) accounts[*open].element.end = {lines.size(), 0};
+    if (open != none) accounts[open].element.end = {lines.size(), 0};
     return accounts;
 }
 
