@@ -58,8 +58,8 @@ public:
         }
         return false;
     }
-    // A name in a tag: up to a blank, "=", "/", ">", a quote or "<".
-    std::string read_name()
+    // A name in a tag: up to a blank, "=", "/", ">", a quote or "<". A view into the lines.
+    std::string_view read_name()
     {
         const std::string_view l = line();
         std::size_t end = at_.column;
@@ -67,7 +67,7 @@ public:
                l[end] != '"' && l[end] != '\'' && l[end] != '<') {
             ++end;
         }
-        std::string name(l.substr(at_.column, end - at_.column));
+        const std::string_view name = l.substr(at_.column, end - at_.column);
         at_.column = end;
         return name;
     }
@@ -87,7 +87,7 @@ struct Tag {
     bool complete = false;  // ended by ">" or "/>" after well-formed attributes
     bool closing = false;
     bool self_closing = false;
-    std::string name;
+    std::string_view name;
     Place name_at;  // where the name stands
     Place after;    // behind its ">"
     // Its Name attribute: the value with its quotes when it stands on one line, and its text.
@@ -119,7 +119,7 @@ Tag read_tag(Reader& r)
             return tag;
         }
         if (tag.closing) return {};
-        const std::string attribute = r.read_name();
+        const std::string_view attribute = r.read_name();
         if (attribute.empty()) return {};
         r.skip_blanks();
         if (r.at_end() || r.peek() != '=') return {};
@@ -129,22 +129,23 @@ Tag read_tag(Reader& r)
         const char quote = r.peek();
         const Place value_begin = r.place();
         r.advance();
+        // Only the Name value is kept; the others are passed over.
+        const bool keep = attribute == "Name" && !tag.name_attribute;
         std::string value;
         for (;;) {
             if (r.at_end()) return {};
             const std::string_view rest = r.line().substr(r.place().column);
             const std::size_t end = rest.find(quote);
             if (end != std::string_view::npos) {
-                value += rest.substr(0, end);
+                if (keep) value += rest.substr(0, end);
                 r.go_to({r.place().line, r.place().column + end + 1});
                 break;
             }
-            value += rest;
-            value += '\n';
+            if (keep) (value += rest) += '\n';
             r.go_to({r.place().line + 1, 0});
         }
-        if (attribute == "Name" && !tag.name_attribute) {
-            tag.name_attribute = value;
+        if (keep) {
+            tag.name_attribute = std::move(value);
             if (value_begin.line == r.place().line) tag.name_value = Span{value_begin, r.place()};
         }
     }
