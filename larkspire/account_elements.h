@@ -1,7 +1,9 @@
 // The FTP accounts of "FileZilla Server.xml", found in its lines: where each <User ...> element
-// begins and ends and where its Name value stands, so that an edit meant for one account can be
-// kept inside that account's element. The file is not parsed as a whole; only the account tags
-// are read, and an opening tag may run over several lines.
+// begins and ends, where its Name value, its password digest and its first permission folder
+// stand, so that an edit meant for one account is kept inside that account's element. The file is
+// not parsed into a tree: its markup is read once from the top (comments, CDATA sections,
+// declarations and quoted attribute values are passed over, so no "<User" inside them counts),
+// and a tag may run over several lines.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +32,17 @@ struct Span {
 };
 
 struct AccountElement {
-    // From "<User" to the end of its "/>", or to the end of the "</User>" that closes it. An
-    // element that is never closed ends where the next account begins, or with the file.
+    // From "<User" to the end of its "/>", or to the end of the "</User>" (blanks allowed before
+    // its ">") that closes it. An element that is never closed ends where the next account
+    // begins, or with the file.
     Span element;
     // The Name value with its quotes, when the opening tag gives one on a single line.
     std::optional<Span> name_value;
     std::string name;  // the text between those quotes, as it stands in the file
+    // The text of its <Option Name="Pass"> element, when it stands on the line of that tag.
+    std::optional<Span> password_digest;
+    // Where "Permission Dir=" of its first <Permission> tag stands, when the tag begins so.
+    std::optional<Place> first_permission;
 };
 
 // Every account element, in the file's order.
@@ -53,7 +60,7 @@ struct AccountScope {
     std::optional<Span> within;  // nothing: the whole file
 };
 
-AccountScope account_scope(const plat::TextLines& lines, const std::string& name);
+AccountScope account_scope(const std::vector<AccountElement>& accounts, const std::string& name);
 
 // Columns [first, last) of line i that the scope covers.
 std::pair<std::size_t, std::size_t> scope_columns(const AccountScope& scope, const plat::TextLines& lines,

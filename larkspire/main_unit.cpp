@@ -33,6 +33,9 @@ std::string account_password;
 std::string old_ftp_port;
 std::string old_account_name;
 std::string old_account_password;
+std::string shown_account_name;
+std::string shown_account_password;
+std::string shown_ftp_port;
 
 std::int32_t fz_start_safety_time = 0;
 std::int32_t fz_stop_safety_time = 0;
@@ -90,6 +93,9 @@ void zk_fz_init()
     fz_xml_path = fz_portable_folder + "\\FileZilla Server.xml";
     zk_fz_ini_path = fz_portable_folder + "\\zk_fz.ini";
 
+    // Before zk_fz.ini is read: a save that broke off may owe it values the configuration holds.
+    if (plat::ports().files->file_exists(fz_xml_path)) finish_interrupted_save();
+
     {
         const plat::IniFile ini(zk_fz_ini_path);
         ftp_port = ini.read_string("FTP", "FTP_port", "21");
@@ -134,6 +140,9 @@ void zk_fz_update_display()
     form.LB_set_user_name->set_text(user_found ? account_name : std::string());
     form.LB_set_user_password->set_text(user_found ? account_password : std::string());
     form.Ed_port->set_text(ftp_port);
+    shown_account_name = form.LB_set_user_name->text();
+    shown_account_password = form.LB_set_user_password->text();
+    shown_ftp_port = form.Ed_port->text();
     form.Btn_fz_start_stop->set_caption(fz_running ? "Stop FZ Server" : "Start FZ Server");
     form.Panel_fz_start_stop_indicator->set_color(fz_running ? plat::clLime : plat::clRed);
     form.Btn_fzi_start_stop->set_caption(fzi_running ? "Stop Interface" : "Start Interface");

@@ -58,6 +58,12 @@ extern std::string account_password;  // clear text
 extern std::string old_ftp_port;
 extern std::string old_account_name;
 extern std::string old_account_password;
+// The texts the three edits held right after the window was last drawn, or after their value was
+// last saved: an edit can hold only what Windows can show (text that is not UTF-8 comes back
+// otherwise), so an edit still holding this text has not been changed by the person.
+extern std::string shown_account_name;
+extern std::string shown_account_password;
+extern std::string shown_ftp_port;
 
 // Whole seconds that each start or stop is awaited.
 extern std::int32_t fz_start_safety_time;
@@ -104,10 +110,13 @@ void zk_fz_set_user_home(plat::TextLines& xml);
 void zk_fz_set_ssl_paths(plat::TextLines& xml);
 void zk_fz_relocate_permission_dirs(plat::TextLines& xml);
 
-// Carries the window's account and port edits into the server configuration and zk_fz.ini. A
-// changed value that either file could not keep as typed (an empty name or one with markup or
-// control characters, a name another account has, a password with a line break, a port that is
-// not a number from 1 to 65535) is refused with a warning, and nothing is written.
+// Carries the window's account and port edits that the person changed into the server
+// configuration and zk_fz.ini. A changed value that either file could not keep as typed, or that
+// a later start would take for another line of the configuration (an empty name, one with markup,
+// control characters or "Permission Dir=", one that would read as an SSL item, a name another
+// account has, a name or password with a character markup does not allow or a line break in
+// zk_fz.ini, a port that is not a number from 1 to 65535) is refused with a warning, and nothing
+// is written. A save that broke off earlier is finished first.
 void zk_fz_save_changes();
 void zk_write_ini(const std::string& file_name, const std::string& section, const std::string& key,
                   const std::string& value);

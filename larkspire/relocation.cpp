@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "account_elements.h"
 #include "path_compare.h"
@@ -52,17 +53,28 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // A folder as the server's configuration must hold it: "&" may stand in a Windows folder name
 // but not bare in markup (the other characters markup reserves cannot stand in a path).
 std::string in_markup(const std::string& folder) { return plat::replace_all(folder, "&", "&amp;"); }
+std::string from_markup(std::string_view folder) { return plat::replace_all(std::string(folder), "&amp;", "&"); }
+
+// The end of the folder name that goes on at `at`: a separator, the closing quote or the end of
+// the tag ends it.
+std::size_t end_of_name(std::string_view line, std::size_t at)
+{
+    while (at < line.size() && !is_separator(line[at]) && line[at] != '"' && line[at] != '>' && line[at] != '<') ++at;
+    return at;
+}
 
 // Whether the permission path of the line (after its first double quote) already lies in
-// `folder` and needs no move. Folders are compared as Windows compares them.
+// `folder` and stays where it is. Folders are compared as Windows compares them.
 //
 // The move takes the last `marker` of a line to end the old root. A path inside the folder with
 // no `marker` after the folder would grow by the rest of the folder at every start, so it stays.
-// Where the folder is not itself named `marker` (a drive root, or a root named otherwise), a
-// path inside it may still hold an old root of that name: a stack moved from E:\old\Moorvale to
-// the root of drive E leaves such paths. A path with a folder named exactly `marker` after the
-// current folder is moved.
-bool already_relocated(std::string_view line, const std::string& folder, const std::string& marker)
+// A path inside the folder with a `marker` after it is either a folder of the stack whose name
+// holds the marker (which stays) or names an old root that lay inside the current one: the stack
+// was moved up out of a folder of that name, or now stands at a drive's root. The text alone does
+// not tell the two apart; the disk does: such a path is moved only when what follows its old root
+// (up to the end of the folder name holding the last `marker`) begins with a folder that the
+// current one holds and the old root no longer does.
+bool stays_in_place(std::string_view line, const std::string& folder, const std::string& marker)
 {
     const std::size_t quote = line.find('"');
     if (quote == std::string_view::npos || folder.empty()) return false;
@@ -70,30 +82,35 @@ bool already_relocated(std::string_view line, const std::string& folder, const s
     if (!length) return false;
     const std::size_t after = quote + 1 + *length;
     if (after < line.size() && !is_separator(line[after]) && line[after] != '"') return false;
-    if (line.find(marker, after) == std::string_view::npos) return true;
+    const std::size_t last = line.rfind(marker);
+    if (last == std::string_view::npos || last < after) return true;
 
-    const std::size_t name_start = folder.find_last_of("\\/:") + 1;
-    if (same_path(folder.substr(name_start), marker)) return true;
-    for (std::size_t at = line.find(marker, after); at != std::string_view::npos; at = line.find(marker, at + 1)) {
-        const std::size_t end = at + marker.size();
-        if (is_separator(line[at - 1]) && (end == line.size() || is_separator(line[end]) || line[end] == '"')) {
-            return false;
-        }
-    }
-    return true;
+    const std::size_t old_root_end = end_of_name(line, last + marker.size());
+    if (old_root_end >= line.size() || !is_separator(line[old_root_end])) return true;
+    const std::size_t next = end_of_name(line, old_root_end + 1);
+    const std::string first_folder = from_markup(line.substr(old_root_end + 1, next - old_root_end - 1));
+    if (first_folder.empty()) return true;
+    const std::string old_root = from_markup(line.substr(quote + 1, old_root_end - quote - 1));
+    plat::FileSystem& files = *plat::ports().files;
+    return !files.dir_exists(from_markup(folder) + "\\" + first_folder) ||
+           files.dir_exists(old_root + "\\" + first_folder);
 }
 
 // The line with the stretch from its first double quote to the end of the last `marker` after
 // that quote replaced by a quote and `folder`; nothing when no `marker` follows the first quote.
 // This is what replacing every match of the pattern `".*marker` does: the leftmost match begins
 // at the first quote, its greedy run ends with the last marker, and no second match can follow.
-// Two plain searches find it, where running the pattern would walk the line byte by byte.
+// Two plain searches find it, where running the pattern would walk the line byte by byte. Where
+// the folder name holding that marker goes on behind it (an old root "Moorvale2"), the rest of
+// that name belongs to the old root too: left behind the new root, it would name a folder that is
+// not there and grow again at the next move.
 std::optional<std::string> moved_path(std::string_view line, const std::string& marker, const std::string& folder)
 {
     const std::size_t quote = line.find('"');
     const std::size_t last = line.rfind(marker);
     if (quote == std::string_view::npos || last == std::string_view::npos || last <= quote) return std::nullopt;
-    return std::string(line.substr(0, quote)) + "\"" + folder + std::string(line.substr(last + marker.size()));
+    return std::string(line.substr(0, quote)) + "\"" + folder +
+           std::string(line.substr(end_of_name(line, last + marker.size())));
 }
 
 }  // namespace
@@ -104,22 +121,38 @@ void zk_fz_set_user_home(plat::TextLines& xml)
     const std::string home =
         "\"" + in_markup(www ? stack_root_folder + "\\www" : fz_server_folder + "\\fz_root") + "\"";
 
-    const AccountScope scope = account_scope(xml, account_name);
-    if (!scope.searchable) return;
-    // In a file without account elements: from the first line that names the account on.
-    std::size_t i = scope.within ? scope.within->begin.line : 0;
-    if (!scope.within) {
-        while (i < xml.size() && plat::pos(account_name, xml[i]) == 0) ++i;
-    }
-    for (; i < xml.size(); ++i) {
-        if (scope.within && i > scope.within->end.line) return;
-        const auto [first, last] = scope_columns(scope, xml, i);
-        const std::size_t at = xml[i].find(permission_dir, first);
-        if (at == std::string_view::npos || at + permission_dir.size() > last) continue;
-        std::string line(xml[i]);
-        if (set_permission_dir(line, at, home, scope.within.has_value())) xml.set(i, std::move(line));
+    const std::vector<AccountElement> accounts = account_elements(xml);
+    if (!accounts.empty()) {
+        // The account's own first permission folder, when the file lists the account.
+        const AccountElement* own = find_account(accounts, account_name);
+        if (own == nullptr || !own->first_permission) return;
+        const Place at = *own->first_permission;
+        std::string line(xml[at.line]);
+        if (set_permission_dir(line, at.column, home, true)) xml.set(at.line, std::move(line));
         return;
     }
+    // A file without account elements: from the first line that names the account on.
+    std::size_t i = 0;
+    while (i < xml.size() && plat::pos(account_name, xml[i]) == 0) ++i;
+    for (; i < xml.size(); ++i) {
+        const std::size_t at = xml[i].find(permission_dir);
+        if (at == std::string_view::npos) continue;
+        std::string line(xml[i]);
+        set_permission_dir(line, at, home, false);
+        xml.set(i, std::move(line));
+        return;
+    }
+}
+
+namespace {
+const char* const ssl_key_pattern = ".*SSL.Key.file.*certificate\\.crt.*";
+const char* const ssl_certificate_pattern = ".*SSL.Certificate.file.*certificate\\.crt.*";
+}  // namespace
+
+bool taken_for_a_start_up_line_form(std::string_view line)
+{
+    return plat::pos(permission_dir, line) > 0 || plat::exec_regexpr(ssl_key_pattern, line) ||
+           plat::exec_regexpr(ssl_certificate_pattern, line);
 }
 
 void zk_fz_set_ssl_paths(plat::TextLines& xml)
@@ -132,9 +165,9 @@ void zk_fz_set_ssl_paths(plat::TextLines& xml)
     for (std::size_t i = 0; i < xml.size(); ++i) {
         // Both patterns need the file's name: the many lines without it are passed over cheaply.
         if (xml[i].find("certificate.crt") == std::string_view::npos) continue;
-        if (plat::exec_regexpr(".*SSL.Key.file.*certificate\\.crt.*", xml[i])) xml.set(i, key_item);
+        if (plat::exec_regexpr(ssl_key_pattern, xml[i])) xml.set(i, key_item);
         // The line as it now stands.
-        if (plat::exec_regexpr(".*SSL.Certificate.file.*certificate\\.crt.*", xml[i])) xml.set(i, certificate_item);
+        if (plat::exec_regexpr(ssl_certificate_pattern, xml[i])) xml.set(i, certificate_item);
     }
 }
 
@@ -146,7 +179,7 @@ void zk_fz_relocate_permission_dirs(plat::TextLines& xml)
     for (std::size_t i = 0; i < xml.size(); ++i) {
         const std::string_view line = xml[i];
         if (plat::pos(permission_dir, line) == 0) continue;
-        if (already_relocated(line, folder, marker)) continue;
+        if (stays_in_place(line, folder, marker)) continue;
         if (std::optional<std::string> moved = moved_path(line, marker, folder)) xml.set(i, std::move(*moved));
     }
 }

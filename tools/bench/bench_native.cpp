@@ -13,8 +13,8 @@
 
 #include "main_unit.h"
 #include "pairs.h"
-#include "posix_files.h"
 #include "ports.h"
+#include "posix_files.h"
 #include "service_functions.h"
 
 namespace {
@@ -28,24 +28,23 @@ bench::NoProcesses no_processes;
 // --- Larkspire's start -----------------------------------------------------------------------
 
 // One account of the server's configuration, with three permission folders, much as the FTP
-// server writes it (about 2.8 KB).
-std::string account_element(const std::string& name)
+// server writes it (about 2.8 KB), closed by `closing`.
+std::string account_element(const std::string& name, const std::string& closing)
 {
     std::string s;
     s += "        <User Name=\"" + name + "\">\r\n";
     s += "            <Option Name=\"Pass\">aeba0023a3f9ee6839216582c441767f</Option>\r\n";
-    for (const char* option : {"Group\"></Option>", "Bypass server userlimit\">0</Option>",
-                               "User Limit\">0</Option>", "IP Limit\">0</Option>", "Enabled\">1</Option>",
-                               "Comments\"></Option>", "ForceSsl\">0</Option>"}) {
+    for (const char* option :
+         {"Group\"></Option>", "Bypass server userlimit\">0</Option>", "User Limit\">0</Option>",
+          "IP Limit\">0</Option>", "Enabled\">1</Option>", "Comments\"></Option>", "ForceSsl\">0</Option>"}) {
         s += std::string("            <Option Name=\"") + option + "\r\n";
     }
     s += "            <IpFilter>\r\n                <Disallowed />\r\n                <Allowed />\r\n"
          "            </IpFilter>\r\n            <Permissions>\r\n";
     for (const char* dir : {"www", "www\\shared", "www\\logs"}) {
         s += "                <Permission Dir=\"C:\\old\\Moorvale\\" + std::string(dir) + "\\" + name + "\">\r\n";
-        for (const char* flag : {"FileRead\">1", "FileWrite\">0", "FileDelete\">0", "FileAppend\">0",
-                                 "DirCreate\">0", "DirDelete\">0", "DirList\">1", "DirSubdirs\">1",
-                                 "IsHome\">1", "AutoCreate\">0"}) {
+        for (const char* flag : {"FileRead\">1", "FileWrite\">0", "FileDelete\">0", "FileAppend\">0", "DirCreate\">0",
+                                 "DirDelete\">0", "DirList\">1", "DirSubdirs\">1", "IsHome\">1", "AutoCreate\">0"}) {
             s += std::string("                    <Option Name=\"") + flag + "</Option>\r\n";
         }
         s += "                </Permission>\r\n";
@@ -54,12 +53,13 @@ std::string account_element(const std::string& name)
          "            <SpeedLimits DlType=\"0\" DlLimit=\"10\" ServerDlLimitBypass=\"0\" UlType=\"0\" "
          "UlLimit=\"10\" ServerUlLimitBypass=\"0\">\r\n"
          "                <Download />\r\n                <Upload />\r\n            </SpeedLimits>\r\n"
-         "        </User>\r\n";
+         "        " +
+         closing + "\r\n";
     return s;
 }
 
 // The stack's own account comes last, behind every account added to it.
-std::string server_configuration(int accounts)
+std::string server_configuration(int accounts, const std::string& closing = "</User>")
 {
     std::string s =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<FileZillaServer>\r\n    <Settings>\r\n"
@@ -70,8 +70,8 @@ std::string server_configuration(int accounts)
         "        <Item name=\"SSL Certificate file\" type=\"string\">C:\\old\\Moorvale\\fz_server\\fz_portable\\"
         "certificate.crt</Item>\r\n"
         "    </Settings>\r\n    <Groups />\r\n    <Users>\r\n";
-    for (int i = 1; i < accounts; ++i) s += account_element("user" + std::to_string(i));
-    s += account_element("zk_user");
+    for (int i = 1; i < accounts; ++i) s += account_element("user" + std::to_string(i), closing);
+    s += account_element("zk_user", closing);
     s += "    </Users>\r\n</FileZillaServer>\r\n";
     return s;
 }
@@ -97,22 +97,26 @@ void larkspire_start(const std::string& work)
         std::size_t bytes = 0;
         PairedResult result;
     };
-    std::vector<Row> rows = {{10, 41, 0, {}}, {1000, 11, 0, {}}, {5000, 7, 0, {}}};
-    for (Row& row : rows) {
-        const std::string pristine = server_configuration(row.accounts);
+    const auto measure = [&](Row& row, const std::string& closing) {
+        const std::string pristine = server_configuration(row.accounts, closing);
         row.bytes = pristine.size();
         row.result = paired(
-            row.runs, [&] { bench::put_file(xml, pristine); },
-            [&] { files.replace_file(xml, files.read_file(xml)); }, [] { main_unit::zk_fz_init(); });
+            row.runs, [&] { bench::put_file(xml, pristine); }, [&] { files.replace_file(xml, files.read_file(xml)); },
+            [] { main_unit::zk_fz_init(); });
         std::printf("  %8d %9s %10s %10s   %s\n", row.accounts, bench::size_text(row.bytes).c_str(),
                     bench::ms_text(row.result.floor_ms.median).c_str(),
                     bench::ms_text(row.result.work_ms.median).c_str(), bench::ratio_text(row.result.ratio).c_str());
-    }
+    };
+    std::vector<Row> rows = {{10, 41, 0, {}}, {1000, 11, 0, {}}, {5000, 7, 0, {}}};
+    for (Row& row : rows) measure(row, "</User>");
+    // Closing tags with a blank are legal markup; every account is still found by its own end.
+    std::printf("  every account closed with \"</User >\":\n");
+    Row blank_closed{20000, 3, 0, {}};
+    measure(blank_closed, "</User >");
     const Row& mid = rows[1];
     const Row& big = rows[2];
-    std::printf("  growth from %d to %d accounts: file x%.1f, floor x%.1f, start x%.1f\n\n", mid.accounts,
-                big.accounts, static_cast<double>(big.bytes) / mid.bytes,
-                big.result.floor_ms.median / mid.result.floor_ms.median,
+    std::printf("  growth from %d to %d accounts: file x%.1f, floor x%.1f, start x%.1f\n\n", mid.accounts, big.accounts,
+                static_cast<double>(big.bytes) / mid.bytes, big.result.floor_ms.median / mid.result.floor_ms.median,
                 big.result.work_ms.median / mid.result.work_ms.median);
 }
 

@@ -358,6 +358,31 @@ protected:
     std::string exe() const { return stack.path(under_ + "fz_server\\Larkspire.exe"); }
     std::string xml() const { return read_file(stack.path(portable("FileZilla Server.xml"))); }
 
+    // Starts the program (by default the stack's), lets its start-up edit the server's
+    // configuration, closes it and answers the configuration's lines.
+    std::vector<std::string> start_and_close(const std::string& program = {}) const
+    {
+        uidrv::Program app = uidrv::Program::launch(program.empty() ? exe() : program);
+        const HWND main = app.wait_window(kTitle);
+        const auto l = lines_of(xml());
+        uidrv::close_window(main);
+        EXPECT_TRUE(app.wait_exit().has_value());
+        return l;
+    }
+
+    // The SSL items and the account's two permission folders of the shipped configuration name
+    // the stack root r.
+    static void expect_in_stack(const std::vector<std::string>& l, const std::string& r)
+    {
+        ASSERT_GE(l.size(), 14u);
+        EXPECT_EQ(l[4], "        <Item name=\"SSL Key file\" type=\"string\">" + r +
+                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
+        EXPECT_EQ(l[5], "        <Item name=\"SSL Certificate file\" type=\"string\">" + r +
+                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
+        EXPECT_EQ(l[11], "                <Permission Dir=\"" + r + "\\www\">");
+        EXPECT_EQ(l[13], "                <Permission Dir=\"" + r + "\\www\\shared\">");
+    }
+
     uidrv::StackTree stack;
     std::string under_;
 };
@@ -475,18 +500,9 @@ TEST_F(LarkspireE2E, MovedStackIsRelocatedOnStart)
 
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        uidrv::Program app = uidrv::Program::launch(exe());
-        const HWND main = app.wait_window(kTitle);
-        const auto l = lines_of(xml());
+        const auto l = start_and_close();
         ASSERT_EQ(l.size(), 19u);
-        EXPECT_EQ(l[4], "        <Item name=\"SSL Key file\" type=\"string\">" + r +
-                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
-        EXPECT_EQ(l[5], "        <Item name=\"SSL Certificate file\" type=\"string\">" + r +
-                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
-        EXPECT_EQ(l[11], "                <Permission Dir=\"" + r + "\\www\">");
-        EXPECT_EQ(l[13], "                <Permission Dir=\"" + r + "\\www\\shared\">");
-        uidrv::close_window(main);
-        EXPECT_TRUE(app.wait_exit().has_value());
+        expect_in_stack(l, r);
     }
 }
 
@@ -518,23 +534,48 @@ TEST_F(LarkspireE2E, StackAtADriveRootIsRelocatedOnStart)
 
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        uidrv::Program app = uidrv::Program::launch(d + "\\fz_server\\Larkspire.exe");
-        const HWND main = app.wait_window(kTitle);
-        const auto l = lines_of(xml());
+        const auto l = start_and_close(d + "\\fz_server\\Larkspire.exe");
         ASSERT_EQ(l.size(), 27u);
-        EXPECT_EQ(l[4], "        <Item name=\"SSL Key file\" type=\"string\">" + d +
-                            "\\fz_server\\fz_portable\\certificate.crt</Item>");
-        EXPECT_EQ(l[11], "                <Permission Dir=\"" + d + "\\www\">");
-        EXPECT_EQ(l[13], "                <Permission Dir=\"" + d + "\\www\\shared\">");
+        expect_in_stack(l, d);
         EXPECT_EQ(l[19], "                <Permission Dir=\"" + d + "\\www\\pub\">");
         EXPECT_EQ(l[21], "                <Permission Dir=\"" + d + "\\www\\Moorvale_files\">");
-        uidrv::close_window(main);
-        EXPECT_TRUE(app.wait_exit().has_value());
+    }
+}
+
+// Started in a stack folder "Moorvale2", which is then renamed "Moorvale_test": at each of three
+// starts every path names the renamed folder, another account's too, and none grows.
+TEST_F(LarkspireE2E, RenamedStackKeepsEveryPathRightOverStarts)
+{
+    const int port = uidrv::unused_port();
+    lay_out(port, false, "Moorvale2\\");
+    std::string configuration = shipped_xml(port);
+    configuration.insert(configuration.find("    </Users>"),
+                         "        <User Name=\"guest\">\r\n"
+                         "            <Permissions>\r\n"
+                         "                <Permission Dir=\"C:\\old\\Moorvale\\www\\guest\">\r\n"
+                         "                </Permission>\r\n"
+                         "            </Permissions>\r\n"
+                         "        </User >\r\n");
+    stack.write(portable("FileZilla Server.xml"), configuration);
+    ASSERT_EQ(start_and_close()[19], "                <Permission Dir=\"" + root() + "\\www\\guest\">");
+
+    const std::string renamed = stack.path("Moorvale_test");
+    ASSERT_TRUE(::MoveFileW(win32::to_wide(root()).c_str(), win32::to_wide(renamed).c_str()));
+    under_ = "Moorvale_test\\";
+    ASSERT_EQ(root(), renamed);
+
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run) + " after the rename");
+        const auto l = start_and_close();
+        ASSERT_EQ(l.size(), 25u);
+        expect_in_stack(l, renamed);
+        EXPECT_EQ(l[19], "                <Permission Dir=\"" + renamed + "\\www\\guest\">");
     }
 }
 
 // A refused save names the value and leaves both files byte for byte as they were: a name the
-// server's configuration cannot take as typed, then a port pasted past the edit's key filter.
+// server's configuration cannot take as typed, a name a start would take for an SSL item, then a
+// port pasted past the edit's key filter.
 TEST_F(LarkspireE2E, RefusedSaveLeavesBothFilesAsTheyWere)
 {
     lay_out(uidrv::unused_port(), false);
@@ -559,6 +600,13 @@ TEST_F(LarkspireE2E, RefusedSaveLeavesBothFilesAsTheyWere)
         refused("The user name\r\n\r\nR&D\r\n\r\nholds a character that the FTP server's configuration "
                 "cannot take (& < > \" or a control character).\r\nNothing has been saved."));
 
+    // A start would take the account's line for the SSL key item and write that over it.
+    retype(control(main, kNameEdit), "SSL Key file certificate.crt");
+    ASSERT_TRUE(wait_text(main, kNameEdit, "SSL Key file certificate.crt", 5000));
+    ASSERT_TRUE(
+        refused("The user name\r\n\r\nSSL Key file certificate.crt\r\n\r\nwould be read as a permission folder or an "
+                "SSL file of the FTP server's configuration at the next start.\r\nNothing has been saved."));
+
     retype(control(main, kNameEdit), "e2e_user");
     ASSERT_TRUE(wait_text(main, kNameEdit, "e2e_user", 5000));
     ASSERT_TRUE(paste(control(main, kPortEdit), "9<&\"x"));
@@ -566,6 +614,38 @@ TEST_F(LarkspireE2E, RefusedSaveLeavesBothFilesAsTheyWere)
     screenshot(main, "larkspire-pasted-port.png");
     ASSERT_TRUE(refused("The port\r\n\r\n9<&\"x\r\n\r\nis not a number from 1 to 65535.\r\nNothing has been saved."));
     EXPECT_TRUE(app.running());
+}
+
+// zk_fz.ini written in an 8-bit code page: its password is not UTF-8, and the window's edit shows
+// it with U+FFFD. Saving the port alone leaves the password byte for byte in both files.
+TEST_F(LarkspireE2E, PasswordThatIsNotUtf8StaysWhenOnlyThePortIsSaved)
+{
+    const int old_port = uidrv::unused_port();
+    int new_port = uidrv::unused_port();
+    while (new_port == old_port) new_port = uidrv::unused_port();
+    lay_out(old_port, false);
+    const std::string ini =
+        "[FTP]\r\nFTP_port=" + std::to_string(old_port) + "\r\nAccount_Name=e2e_user\r\nAccount_password=p\xE4ss!\r\n";
+    stack.write(portable("zk_fz.ini"), ini);
+    std::string configuration = shipped_xml(old_port);
+    const std::string digest = "306694c01a37e38ba6e7d23bae2ef3aa";  // MD5 of the bytes p, E4, s, s, !
+    configuration.replace(configuration.find(kPasswordDigest), kPasswordDigest.size(), digest);
+    stack.write(portable("FileZilla Server.xml"), configuration);
+    uidrv::Program app = uidrv::Program::launch(exe());
+    const HWND main = app.wait_window(kTitle);
+    ASSERT_EQ(uidrv::window_text(control(main, kPasswordEdit)), "p\xEF\xBF\xBDss!");
+
+    retype(control(main, kPortEdit), std::to_string(new_port));
+    ASSERT_TRUE(wait_text(main, kPortEdit, std::to_string(new_port), 5000));
+    uidrv::click(control(main, kSaveButton));
+
+    const std::string ini_path = stack.path(portable("zk_fz.ini"));
+    ASSERT_TRUE(uidrv::wait_until(
+        [&] { return read_file(ini_path).find("FTP_port=" + std::to_string(new_port)) != std::string::npos; }, 10000));
+    EXPECT_EQ(read_file(ini_path), "[FTP]\r\nFTP_port=" + std::to_string(new_port) +
+                                       "\r\nAccount_Name=e2e_user\r\nAccount_password=p\xE4ss!\r\n");
+    EXPECT_EQ(lines_of(xml())[9], "            <Option Name=\"Pass\">" + digest + "</Option>");
+    EXPECT_EQ(uidrv::find_dialog(app.pid()), nullptr);
 }
 
 // A program of this test holds the port. Wine reports no owner for any socket (its listener

@@ -13,11 +13,10 @@
 #include "errors.h"
 #include "fake_ports.h"
 #include "main_unit.h"
+#include "program_run.h"
 #include "scripted_ui.h"
 
 namespace lark_test {
-
-namespace mu = main_unit;
 
 inline const std::string kRoot = "D:\\Moorvale";
 inline const std::string kProgram = kRoot + "\\fz_server\\Larkspire.exe";
@@ -63,20 +62,6 @@ inline std::vector<std::string> shipped_xml_lines(const std::string& digest = kD
         "    </Users>",
         "</FileZillaServer>",
     };
-}
-
-// Every global of the unit back to its value before start-up: each test starts a new "run".
-inline void reset_unit_state()
-{
-    for (std::string* text : {&mu::fz_exe_name, &mu::fzi_exe_name, &mu::fz_server_folder, &mu::stack_root_folder,
-                              &mu::fz_portable_folder, &mu::fz_root_folder, &mu::fz_exe_path, &mu::fz_xml_path,
-                              &mu::zk_fz_ini_path, &mu::ftp_port, &mu::account_name, &mu::account_password,
-                              &mu::old_ftp_port, &mu::old_account_name, &mu::old_account_password}) {
-        text->clear();
-    }
-    mu::fz_start_safety_time = mu::fz_stop_safety_time = mu::fzi_start_safety_time = mu::fzi_stop_safety_time = 0;
-    mu::user_found = mu::startup_complete = mu::fz_running = mu::fzi_running = false;
-    mu::main = nullptr;
 }
 
 class LarkspireTest : public ::testing::Test {
@@ -138,7 +123,8 @@ protected:
     }
 
     fakes::FakePorts fakes;
-    fakes::ScriptedUi ui;
+    // Its edits hold text as Windows edits do.
+    WindowsEditsUi ui;
     std::unique_ptr<plat::Application> app;
 };
 

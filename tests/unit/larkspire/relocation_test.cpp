@@ -103,7 +103,8 @@ struct GrowthCase {
     const char* root;
     bool www;
     const char* before;
-    const char* after;  // after the first start and after every later one
+    const char* after;             // after the first start and after every later one
+    const char* folder = nullptr;  // a further folder on the disk
 };
 
 std::ostream& operator<<(std::ostream& os, const GrowthCase& c) { return os << c.label; }
@@ -113,6 +114,7 @@ class NoGrowth : public LarkspireRelocation, public ::testing::WithParamInterfac
 TEST_P(NoGrowth, PathsStayPutFromStartToStart)
 {
     const GrowthCase& c = GetParam();
+    if (c.folder != nullptr) fakes.files.add_dir(c.folder);
     place(c.root,
           {"<User Name=\"guest\">", std::string("<Permission Dir=\"") + c.before + "\">", "</Permission>", "</User>"},
           c.www);
@@ -139,6 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub", "E:\\Moorvale\\fz_server\\fz_root\\fz_root_pub"},
         GrowthCase{"plain_root_named_moorvale", "D:\\web\\Moorvale", true, "E:\\old\\Moorvale\\www",
                    "D:\\web\\Moorvale\\www"},
+        // The old root's name goes on behind the stack folder's name: all of it is the old root.
+        GrowthCase{"renamed_from_a_root_whose_name_goes_on", "D:\\web\\Moorvale_test", true,
+                   "D:\\web\\Moorvale2\\www\\guest", "D:\\web\\Moorvale_test\\www\\guest"},
+        GrowthCase{"renamed_from_a_v1_root", "D:\\web\\Moorvale_v2", true, "D:\\web\\Moorvale_v1\\www",
+                   "D:\\web\\Moorvale_v2\\www"},
+        GrowthCase{"grown_by_earlier_starts", "D:\\web\\Moorvale_test", true,
+                   "D:\\web\\Moorvale_test_test2\\www\\guest", "D:\\web\\Moorvale_test\\www\\guest"},
+        // Moved up out of a folder of the stack's name, which is gone.
+        GrowthCase{"moved_up_out_of_a_folder_of_the_name", "D:\\web\\Moorvale", true,
+                   "D:\\web\\Moorvale\\Moorvale\\www\\guest", "D:\\web\\Moorvale\\www\\guest"},
+        // A folder of the stack that is named so and holds a www folder of its own stays.
+        GrowthCase{"moorvale_folder_with_a_www_inside_the_root", "D:\\web\\Moorvale", true,
+                   "D:\\web\\Moorvale\\www\\Moorvale\\www\\x", "D:\\web\\Moorvale\\www\\Moorvale\\www\\x",
+                   "D:\\web\\Moorvale\\www\\Moorvale\\www"},
         // The file names the root in other letters than the program's path does.
         GrowthCase{"root_in_other_letter_case", "d:\\moorvale2", true, "D:\\Moorvale2\\www", "D:\\Moorvale2\\www"},
         GrowthCase{"non_ascii_root_in_other_letter_case", "D:\\\xC3\x84rger\\Moorvale2", true,
@@ -147,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"drive_root_moved_from_a_folder_of_the_drive", "E:", true, "E:\\old\\Moorvale\\www\\pub",
                    "E:\\www\\pub"},
         GrowthCase{"drive_root_moved_from_another_drive", "E:", true, "C:\\Moorvale\\www", "E:\\www"},
+        GrowthCase{"drive_root_moved_from_a_root_whose_name_goes_on", "E:", true, "E:\\old\\Moorvale2\\www\\pub",
+                   "E:\\www\\pub"},
+        // The old root's folder is still there, but holds no www folder any more.
+        GrowthCase{"drive_root_moved_from_a_folder_that_stays", "E:", true, "E:\\web\\Moorvale\\www\\pub",
+                   "E:\\www\\pub", "E:\\web\\Moorvale"},
         GrowthCase{"drive_root_already_in_place", "E:", true, "E:\\www\\Moorvale_files", "E:\\www\\Moorvale_files"},
         GrowthCase{"drive_root_without_www", "E:", false, "E:\\old\\fz_server\\fz_root\\pub",
                    "E:\\fz_server\\fz_root\\pub"},
@@ -272,6 +293,23 @@ INSTANTIATE_TEST_SUITE_P(
              "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "</Users>"},
             {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"D:\\Moorvale\\www\"></Permission></User>",
              "<User Name=\"guest\">", kGuestPermission, "</Permission>", "</User>", "</Users>"}},
+        // A closing tag with a blank ends the account: the group after it is not its.
+        HomeCase{"closing_tag_with_a_blank_before_a_group",
+                 {"<FileZillaServer>", "<Users>", "<User Name=\"zk_user\">", "    <Option Name=\"Pass\">x</Option>",
+                  "</User >", "</Users>", "<Groups>", "<Group Name=\"staff\">",
+                  "    <Permission Dir=\"D:\\Moorvale\\www\\staff\">", "</Permission>", "</Group>", "</Groups>",
+                  "</FileZillaServer>"},
+                 {}},
+        // Account markup in a comment or CDATA is none: the account's own permission is its home.
+        HomeCase{"account_markup_in_a_comment_and_in_cdata",
+                 {"<Users>", "<!-- <User Name=\"zk_user\">", kGuestPermission, "</Permission> -->",
+                  "<User Name=\"zk_user\">", "<Option Name=\"Comments\"><![CDATA[<User Name=\"x\">]]></Option>",
+                  "<!-- <Permission Dir=\"D:\\Moorvale\\www\\old\"> -->",
+                  "    <Permission Dir=\"C:\\old\\Moorvale\\www\">", "</Permission>", "</User>", "</Users>"},
+                 {"<Users>", "<!-- <User Name=\"zk_user\">", kGuestPermission, "</Permission> -->",
+                  "<User Name=\"zk_user\">", "<Option Name=\"Comments\"><![CDATA[<User Name=\"x\">]]></Option>",
+                  "<!-- <Permission Dir=\"D:\\Moorvale\\www\\old\"> -->", kHomeLine, "</Permission>", "</User>",
+                  "</Users>"}},
         HomeCase{
             "self_closing_permission_tag",
             {"<Users>", "<User Name=\"zk_user\">", "    <Permission Dir=\"C:\\elsewhere\"/>", "</User>", "</Users>"},

@@ -10,6 +10,9 @@ namespace {
 
 using fakes::UiEvent;
 
+// Where a save notes the values it is writing until both files hold them.
+const std::string kNote = kIni + ".saving";
+
 class LarkspireSave : public LarkspireTest {
 protected:
     void save() { click(win().Btn_save_user); }
@@ -41,7 +44,9 @@ TEST_F(LarkspireSave, OnlyThePort)
     EXPECT_EQ(file(kIni), "[FTP]\r\nFTP_port=2121\r\n") << "a missing zk_fz.ini is created";
     EXPECT_EQ(mu::ftp_port, "2121");
     EXPECT_EQ(mu::old_ftp_port, "2121");
-    EXPECT_EQ(writes(), (std::vector<std::string>{"replace " + kXml, "replace " + kIni}));
+    EXPECT_EQ(writes(), (std::vector<std::string>{"replace " + kNote, "replace " + kXml, "replace " + kIni}))
+        << "the note of what is being saved, then the two files";
+    EXPECT_FALSE(fakes.files.bytes(kNote)) << "the note goes once both files hold the port";
     EXPECT_TRUE(ui.events.empty()) << "no message on success";
 }
 
@@ -71,7 +76,8 @@ TEST_F(LarkspireSave, NameThenPasswordEachSavedOnceAndASecondPressDoesNothing)
     save();
 
     EXPECT_EQ(writes(),
-              (std::vector<std::string>{"replace " + kXml, "replace " + kIni, "replace " + kXml, "replace " + kIni}));
+              (std::vector<std::string>{"replace " + kNote, "replace " + kXml, "replace " + kIni, "replace " + kIni}))
+        << "the configuration is saved once with both changes, zk_fz.ini gets each value";
     const auto l = xml_lines();
     EXPECT_EQ(l[7], "        <User Name=\"anna\">");
     EXPECT_EQ(l[8], "            <Option Name=\"Pass\">900150983cd24fb0d6963f7d28e17f72</Option>");
@@ -188,15 +194,15 @@ struct FailureCase {
     fakes::Fault fault;
     bool remove_xml;
     const char* message_format;  // %s: the file
-    bool name_saved;             // in both files and the state
+    bool xml_saved;              // the configuration and the state hold the new values
 };
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.label; }
 
 class SaveFailure : public LarkspireSave, public ::testing::WithParamInterface<FailureCase> {};
 
-// What earlier blocks saved stays saved; the failing block and the later ones change nothing.
-TEST_P(SaveFailure, StopsAtTheFailingBlock)
+// The configuration is saved once with every change, or not at all; zk_fz.ini only after it.
+TEST_P(SaveFailure, StopsAtTheFailingFile)
 {
     const FailureCase& c = GetParam();
     fakes.files.add_file(kIni, "[FTP]\r\nFTP_port=21\r\n");
@@ -220,15 +226,17 @@ TEST_P(SaveFailure, StopsAtTheFailingBlock)
               std::vector<std::string>{
                   message + ".\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program."});
     EXPECT_EQ(file(kIni), ini_before) << "zk_fz.ini keeps its former values";
-    EXPECT_EQ(mu::account_name, c.name_saved ? "anna" : "zk_user");
-    EXPECT_EQ(mu::old_account_name, c.name_saved ? "anna" : "zk_user");
-    EXPECT_EQ(mu::old_account_password, "kq_wolf408");
-    EXPECT_EQ(mu::old_ftp_port, "21");
+    EXPECT_EQ(mu::account_name, c.xml_saved ? "anna" : "zk_user");
+    EXPECT_EQ(mu::old_account_name, c.xml_saved ? "anna" : "zk_user");
+    EXPECT_EQ(mu::old_account_password, c.xml_saved ? "abc" : "kq_wolf408");
+    EXPECT_EQ(mu::old_ftp_port, c.xml_saved ? "2121" : "21");
     if (!c.remove_xml) {
         const auto l = xml_lines();
-        EXPECT_EQ(l[7], c.name_saved ? "        <User Name=\"anna\">" : "        <User Name=\"zk_user\">");
-        EXPECT_EQ(l[8], "            <Option Name=\"Pass\">" + kDefaultDigest + "</Option>");
-        EXPECT_EQ(l[2], "        <Item name=\"Serverports\" type=\"string\">21</Item>");
+        EXPECT_EQ(l[7], c.xml_saved ? "        <User Name=\"anna\">" : "        <User Name=\"zk_user\">");
+        EXPECT_EQ(l[8], "            <Option Name=\"Pass\">" +
+                            (c.xml_saved ? "900150983cd24fb0d6963f7d28e17f72" : kDefaultDigest) + "</Option>");
+        EXPECT_EQ(l[2], "        <Item name=\"Serverports\" type=\"string\">" +
+                            std::string(c.xml_saved ? "2121" : "21") + "</Item>");
     }
 }
 
@@ -240,6 +248,97 @@ INSTANTIATE_TEST_SUITE_P(Larkspire, SaveFailure,
                                            FailureCase{"ini_read_only", false, fakes::Fault::read_only, false,
                                                        "Unable to create file \"%s\"", true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// zk_fz.ini could not be written after the configuration was: pressing Save again once it can be
+// gives it every value, though the edits now equal what was saved, and the next start finds the
+// account.
+TEST_F(LarkspireSave, SavingAgainBringsZkFzIniInStep)
+{
+    fakes.files.add_file(kIni, "[FTP]\r\nFTP_port=21\r\n");
+    start_clean();
+    fakes.files.set_fault(kIni, fakes::Fault::read_only);
+    win().LB_set_user_name->set_text("anna");
+    win().LB_set_user_password->set_text("abc");
+    save();
+    ASSERT_EQ(texts(UiEvent::exception_dialog).size(), 1u);
+    ASSERT_EQ(xml_lines()[7], "        <User Name=\"anna\">");
+
+    fakes.files.set_fault(kIni, fakes::Fault::none);
+    save();
+
+    EXPECT_EQ(file(kIni), "[FTP]\r\nFTP_port=21\r\nAccount_Name=anna\r\nAccount_password=abc\r\n");
+    EXPECT_FALSE(fakes.files.bytes(kNote));
+    reset_unit_state();
+    mu::zk_fz_init();
+    EXPECT_TRUE(mu::user_found);
+    EXPECT_EQ(mu::account_name, "anna");
+    EXPECT_EQ(mu::account_password, "abc");
+}
+
+// Killed at each write of a save: the next start finds both files in step, holding either all
+// the former values or all the new ones, and the window shows the account.
+TEST_F(LarkspireSave, KilledSaveIsBroughtInStepAtTheNextStart)
+{
+    for (int write = 1; write <= 5; ++write) {
+        SCOPED_TRACE("killed at write " + std::to_string(write));
+        fakes.files.add_file(kIni, "[FTP]\r\nFTP_port=21\r\n");
+        fakes.files.add_file(kXml, crlf(shipped_xml_lines()));
+        fakes.files.remove(kNote);
+        reset_unit_state();
+        start_clean();
+        win().LB_set_user_name->set_text("anna");
+        win().LB_set_user_password->set_text("abc");
+        win().Ed_port->set_text("2121");
+        fakes.files.kill_during_replace(write);
+        EXPECT_THROW(save(), fakes::Killed);
+        fakes.files.kill_during_replace(0);
+        app.reset();
+
+        reset_unit_state();
+        start();
+
+        const auto l = xml_lines();
+        const bool saved = l[7] == "        <User Name=\"anna\">";
+        EXPECT_EQ(saved, write > 2) << "the configuration is the second write, after the note";
+        EXPECT_EQ(l[8], "            <Option Name=\"Pass\">" +
+                            (saved ? "900150983cd24fb0d6963f7d28e17f72" : kDefaultDigest) + "</Option>");
+        EXPECT_EQ(win().LB_set_user_name->text(), saved ? "anna" : "zk_user");
+        EXPECT_EQ(win().LB_set_user_password->text(), saved ? "abc" : "kq_wolf408");
+        EXPECT_EQ(win().Ed_port->text(), saved ? "2121" : "21");
+        EXPECT_TRUE(win().GB_config_user->enabled());
+        EXPECT_FALSE(fakes.files.bytes(kNote));
+        app.reset();
+    }
+}
+
+// A password and a name that are not UTF-8 (zk_fz.ini written in an 8-bit code page) come back
+// from the edits as U+FFFD: a save of the port alone leaves both byte for byte in both files.
+TEST_F(LarkspireSave, ValuesThePersonDidNotChangeStayByteForByte)
+{
+    const std::string ini = "[FTP]\r\nFTP_port=21\r\nAccount_Name=J\xF6rg\r\nAccount_password=p\xE4ss!\r\n";
+    fakes.files.add_file(kIni, ini);
+    auto xml = shipped_xml_lines(fakes.digest.md5_hex("p\xE4ss!"));
+    xml[7] = "        <User Name=\"J\xF6rg\">";
+    fakes.files.add_file(kXml, crlf(xml));
+    start_clean();
+    ASSERT_EQ(win().LB_set_user_name->text(), "J\xEF\xBF\xBDrg");
+    ASSERT_EQ(win().LB_set_user_password->text(), "p\xEF\xBF\xBDss!");
+    const auto before = xml_lines();
+    win().Ed_port->set_text("2121");
+
+    save();
+
+    auto expected = before;
+    expected[2] = "        <Item name=\"Serverports\" type=\"string\">2121</Item>";
+    EXPECT_EQ(xml_lines(), expected);
+    EXPECT_EQ(file(kIni), "[FTP]\r\nFTP_port=2121\r\nAccount_Name=J\xF6rg\r\nAccount_password=p\xE4ss!\r\n");
+
+    // Typed over, the value is the person's: saved as typed.
+    win().LB_set_user_password->set_text("p\xC3\xA4ss!");
+    save();
+    EXPECT_EQ(xml_lines()[8],
+              "            <Option Name=\"Pass\">" + fakes.digest.md5_hex("p\xC3\xA4ss!") + "</Option>");
+}
 
 // Another account listed first shares the password and names the account in a path: neither
 // the name nor the password change may touch it.
@@ -367,6 +466,16 @@ const std::string kBadName =
     "\r\n\r\nholds a character that the FTP server's configuration cannot take (& < > \" or a control character)." +
     kNoSave;
 const std::string kBadPort = "\r\n\r\nis not a number from 1 to 65535." + kNoSave;
+const std::string kOtherLineForm =
+    "\r\n\r\nwould be read as a permission folder or an SSL file of the FTP server's configuration at the next "
+    "start." +
+    kNoSave;
+const std::string kNotForMarkup =
+    "\r\n\r\nholds a character that markup does not allow (U+FFFE, U+FFFF or a byte that is not UTF-8)." + kNoSave;
+const std::string kPasswordNotForMarkup =
+    "The user password holds a character that markup does not allow (a control character, U+FFFE, U+FFFF or a "
+    "byte that is not UTF-8)." +
+    kNoSave;
 
 // Every value is typed (or pasted: the port edit's key filter does not see a paste) over the
 // stored one; a refused save names the value and leaves both files as they were, and a saved one
@@ -438,6 +547,20 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"port_empty", "zk_user", "kq_wolf408", "", "The port\r\n\r\n" + kBadPort},
         ValueCase{"password_with_line_break", "zk_user", "a\r\nb", "2121",
                   "The user password holds a line break, which zk_fz.ini cannot keep." + kNoSave},
+        // A start-up would rewrite the account's line as an SSL item or take it for a permission
+        // folder: the account would be gone.
+        ValueCase{"name_read_as_the_ssl_key_item", "SSL Key file certificate.crt", "kq_wolf408", "2121",
+                  "The user name\r\n\r\nSSL Key file certificate.crt" + kOtherLineForm},
+        ValueCase{"name_read_as_the_ssl_certificate_item", "my SSL-Certificate_file: certificate.crt", "kq_wolf408",
+                  "2121", "The user name\r\n\r\nmy SSL-Certificate_file: certificate.crt" + kOtherLineForm},
+        ValueCase{"name_holding_permission_dir", "Permission Dir=C:\\Moorvale\\www", "kq_wolf408", "2121",
+                  "The user name\r\n\r\nPermission Dir=C:\\Moorvale\\www" + kOtherLineForm},
+        ValueCase{"name_with_u_ffff", "a\xEF\xBF\xBF", "kq_wolf408", "2121",
+                  "The user name\r\n\r\na\xEF\xBF\xBF" + kNotForMarkup},
+        ValueCase{"name_with_u_fffe", "\xEF\xBF\xBE", "kq_wolf408", "2121",
+                  "The user name\r\n\r\n\xEF\xBF\xBE" + kNotForMarkup},
+        ValueCase{"password_with_u_ffff", "zk_user", "pw\xEF\xBF\xBF", "2121", kPasswordNotForMarkup},
+        ValueCase{"password_with_a_control_character", "zk_user", "p\x01w", "2121", kPasswordNotForMarkup},
         // Saved, and read back the same.
         ValueCase{"name_with_apostrophe", "it's", "kq_wolf408", "2121", ""},
         ValueCase{"name_with_blanks_around", " anna ", "kq_wolf408", "2121", ""},
@@ -450,7 +573,13 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"password_with_tab_at_the_end", "zk_user", "pw\t", "2121", ""},
         ValueCase{"password_of_one_quote", "zk_user", "\"", "2121", ""},
         ValueCase{"password_with_ini_markup", "zk_user", ";[pw]=x", "2121", ""},
-        ValueCase{"password_empty", "zk_user", "", "2121", ""}),
+        ValueCase{"password_empty", "zk_user", "", "2121", ""},
+        // Near the refused ones, but no start-up rule takes them for another line.
+        ValueCase{"name_naming_the_certificate", "certificate.crt", "kq_wolf408", "2121", ""},
+        ValueCase{"name_naming_the_ssl_key_file", "SSL Key file", "kq_wolf408", "2121", ""},
+        ValueCase{"name_naming_the_stack_folder", "Moorvale", "kq_wolf408", "2121", ""},
+        // The password change finds the digest in the Pass option, not in the name that spells it.
+        ValueCase{"name_spelling_the_password_digest", kDefaultDigest, "abc", "2121", ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Which lines an account change may touch ----------------------------------------------------
@@ -544,6 +673,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "</User></Users>",
                    "</FileZillaServer>"},
                   "[FTP]\r\nAccount_Name=anna\r\nAccount_password=abc\r\nFTP_port=2121\r\n"},
+        // Account markup in a comment before the account and in CDATA inside it is no account.
+        ScopeCase{
+            "account_markup_in_a_comment_and_in_cdata",
+            "",
+            {"<FileZillaServer>", kPort21, "<!-- <User Name=\"zk_user\"> " + kGuestDigestLine + " -->", "<Users>",
+             "<User Name=\"zk_user\">", "<Option Name=\"Comments\"><![CDATA[<User Name=\"x\"> </User>]]></Option>",
+             kGuestDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+            {"<FileZillaServer>", kPort2121, "<!-- <User Name=\"zk_user\"> " + kGuestDigestLine + " -->", "<Users>",
+             "<User Name=\"anna\">", "<Option Name=\"Comments\"><![CDATA[<User Name=\"x\"> </User>]]></Option>",
+             kAbcDigestLine, "</User>", "</Users>", "</FileZillaServer>"},
+            "[FTP]\r\nAccount_Name=anna\r\nAccount_password=abc\r\nFTP_port=2121\r\n"},
+        // Closing tags with blanks end their elements: another account's digest after a blank-closed
+        // account that has none is not its.
+        ScopeCase{"closing_tags_with_blanks",
+                  "",
+                  {"<FileZillaServer>", kPort21, "<Users>", "<User Name=\"zk_user\">", "</User >",
+                   "<User Name=\"guest\">", kGuestDigestLine, "</User\t>", "</Users>", "</FileZillaServer>"},
+                  {"<FileZillaServer>", kPort2121, "<Users>", "<User Name=\"anna\">", "</User >",
+                   "<User Name=\"guest\">", kGuestDigestLine, "</User\t>", "</Users>", "</FileZillaServer>"},
+                  "[FTP]\r\nAccount_Name=anna\r\nFTP_port=2121\r\n"},
         // Start-up ended at a bad safety time and OK went on: the account was never read and the
         // stored port is unknown, so nothing is saved.
         ScopeCase{"save_after_a_start_up_exception", "[FTP]\r\nFTP_port=21\r\n\r\n[TIMERS]\r\nFZ_StartSafetyTime=x\r\n",
@@ -562,8 +711,9 @@ TEST(XmlCheck, FindsWhatMakesTheConfigurationUnreadable)
     EXPECT_EQ(XmlCheck::fault("<?xml version=\"1.0\"?>\r\n<a x='1' y=\"&amp;&#38;&#x26;\"><!-- <b> --><c/>t</a>\r\n"),
               "");
     for (const char* bad :
-         {"<a><User Name=\"R&D\"/></a>", "<a><User Name=\"a<b\"/></a>", "<a><User Name=\"a\"b\"/></a>", "<a><b></a>",
-          "<a></a><a></a>", "<a x=\"1\" x=\"2\"/>", "<a>R&D</a>", "<a x=1/>", "<a>\x01</a>", "<a>", "text"}) {
+         {"<a><User Name=\"R&D\"/></a>", "<a><User Name=\"a<b\"/></a>", "<a><User Name=\"a\"b\"/></a>",
+          "<a><User Name=\"\xEF\xBF\xBF\"/></a>", "<a>\xEF\xBF\xBE</a>", "<a><b></a>", "<a></a><a></a>",
+          "<a x=\"1\" x=\"2\"/>", "<a>R&D</a>", "<a x=1/>", "<a>\x01</a>", "<a>", "text"}) {
         EXPECT_NE(XmlCheck::fault(bad), "") << bad;
     }
 }

@@ -1,7 +1,9 @@
 // A small well-formedness check of markup, enough for the server configuration's shape: one root
 // element, elements that nest and close by name, attributes that are named once and quoted,
-// "&" only as an entity or character reference, no "<" in values, no control characters but
-// tab, CR and LF. The declaration, comments, CDATA sections and a document type are skipped.
+// "&" only as an entity or character reference, no "<" in values, and no character that markup
+// does not allow (control characters but tab, CR and LF, U+FFFE and U+FFFF). A byte that begins
+// no UTF-8 character is taken as one character of an 8-bit file. The declaration, comments,
+// CDATA sections and a document type are skipped.
 #pragma once
 
 #include <cctype>
@@ -9,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "unicode.h"
 
 namespace lark_test {
 
@@ -92,6 +96,13 @@ private:
     {
         const unsigned char c = static_cast<unsigned char>(t_[at_]);
         if (c < 0x20 && !is_blank(t_[at_])) return where("control character " + std::to_string(c));
+        if (c >= 0x80) {
+            const plat::Utf8Char u = plat::decode_utf8(t_, at_);
+            if (u.valid && (u.code_point == 0xFFFE || u.code_point == 0xFFFF))
+                return where("character U+FFF" + std::string(u.code_point == 0xFFFE ? "E" : "F"));
+            at_ += u.length;
+            return {};
+        }
         if (c != '&') {
             ++at_;
             return {};
