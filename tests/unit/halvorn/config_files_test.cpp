@@ -160,6 +160,7 @@ public:
     }
     bool file_exists(const std::string& p) override { return inner_.file_exists(p); }
     bool dir_exists(const std::string& p) override { return inner_.dir_exists(p); }
+    bool is_link(const std::string& p) override { return inner_.is_link(p); }
     std::string read_file(const std::string& p) override { return inner_.read_file(p); }
     void write_file(const std::string& p, const std::string& b) override { inner_.write_file(p, b); }
     void replace_file(const std::string& p, const std::string& b) override { inner_.replace_file(p, b); }
