@@ -67,9 +67,12 @@ bool MemoryFileSystem::is_drive(const std::string& part)
 
 MemoryFileSystem::Node* MemoryFileSystem::child(const Node& dir, const std::string& name) const
 {
-    const std::string key = lower(name);
+    const auto same = [&](const std::string& other) {
+        return other.size() == name.size() && std::equal(other.begin(), other.end(), name.begin(),
+                                                         [](char a, char b) { return lower(a) == lower(b); });
+    };
     for (const auto& each : dir.children) {
-        if (lower(each->name) == key) return each.get();
+        if (same(each->name)) return each.get();
     }
     return nullptr;
 }
