@@ -292,12 +292,14 @@ private:
         last_[relative] = text;
     }
 
-    // The person copies a file of the back-up folder over the configuration file of that name.
+    // The person copies a file of the back-up folder over the configuration file of that name, as
+    // a message told, when that file is not in its stack form.
     void restore_by_hand(std::size_t index)
     {
         const auto files = kept_files();
         if (files.empty()) return;
         const std::string& relative = files[index];
+        if (ports_.files.bytes(at(relative)) == last_[relative]) return;
         const std::string copy = at(back_folder) + "\\" + relative.substr(relative.rfind('\\') + 1);
         const auto bytes = ports_.files.bytes(copy);
         if (!bytes || ports_.files.is_link(at(back_folder))) return;
