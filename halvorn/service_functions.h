@@ -103,8 +103,10 @@ bool zk_backup_config_files();
 std::string zk_complete_config_backup();
 void zk_replace_config_variables();
 void zk_replace_in_file(const std::string& path, const std::string& find, const std::string& replace);
-// False when a configuration file could not be copied back, or nothing could (the start-up did
-// not build the file lists); the back-up folder is then kept and the person has been told.
+// Puts back what the back-up record names, whatever the file lists say now (a folder without a
+// record: by the file lists). False when a configuration file could not be put back, or was left
+// as it is because it changed after its rewrite, or nothing could be (no record and no file
+// lists); the person has then been told, and the back-up folder keeps the copies concerned.
 bool zk_restore_config_files();
 // Deletes a back-up folder that a failed back-up of this run made, with every copy in it.
 void zk_delete_back_up_folder();
