@@ -572,6 +572,16 @@ TEST_F(HalvornE2E, AFullDiskDuringTheBackUpLosesNoConfigurationFileAcrossTwoRuns
             continue;
         }
         const std::string name = it->first.substr(std::string("service_back\\").size());
+        if (name == "halvorn-record.txt") {
+            // The record of the copies, none of them trusted: no file was rewritten.
+            std::istringstream lines(it->second);
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, "Halvorn back-up record\r");
+            while (std::getline(lines, line)) EXPECT_EQ(line.rfind("-\t", 0), 0u) << line;
+            it = after_first.erase(it);
+            continue;
+        }
         const auto source = std::find_if(before.begin(), before.end(), [&](const auto& file) {
             return fs::path(win32::to_wide(file.first)).filename() == fs::path(win32::to_wide(name));
         });
@@ -711,7 +721,8 @@ TEST_F(HalvornE2E, ServiceTestConsoleInstallsAndRemovesTheServiceAndRestoresTheF
     EXPECT_FALSE(service_state(apache_service).exists);
     // While the console is open the files hold absolute values and the copies lie in the folder.
     EXPECT_EQ(file_bytes(stack.path("core\\apache2\\conf\\httpd.conf")).value_or("").find("${"), std::string::npos);
-    EXPECT_EQ(tree_bytes(stack.path("core\\service_back")).size(), stack_configuration().size());
+    EXPECT_EQ(tree_bytes(stack.path("core\\service_back")).size(), stack_configuration().size() + 1)
+        << "the copies and their record";
     EXPECT_NO_THROW(uidrv::save_screenshot(uidrv::screenshot_folder() + "\\halvorn-service-test-console.png"));
 
     uidrv::close_window(console);
