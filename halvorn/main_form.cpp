@@ -22,14 +22,6 @@ void terminate_with(const char* text)
     plat::application().terminate();
 }
 
-// Its contents first, then the folder with whatever is still in it; each stops at the first
-// entry it cannot delete.
-void delete_back_up_folder()
-{
-    plat::ports().files->delete_directory(sf::service_back_folder, true);
-    plat::ports().files->delete_directory(sf::service_back_folder, false);
-}
-
 }  // namespace
 
 void TMain::FormCreate()
@@ -77,24 +69,30 @@ void TMain::Btn_apache_install_uninstallClick()
 {
     const bool removing = Main->Btn_apache_install_uninstall->caption() != "Install service";
     // Refused before anything is checked or changed, so the files stay as they are.
-    if (const std::string refusal =
-            sf::zk_apache_command_refusal(removing ? sf::ServiceAction::uninstall : sf::ServiceAction::install);
-        !refusal.empty()) {
-        show_message(refusal);
-        return;
-    }
-    if (!sf::zk_config_files_exist()) {
-        terminate_with("Config file/s not found. Application will now terminate.");
-        return;
+    for (const std::string& refusal :
+         {sf::zk_apache_command_refusal(removing ? sf::ServiceAction::uninstall : sf::ServiceAction::install),
+          sf::zk_config_refusal(removing ? sf::ConfigRoad::removal : sf::ConfigRoad::install)}) {
+        if (!refusal.empty()) {
+            show_message(refusal);
+            return;
+        }
     }
     std::string without_copy;
-    if (removing && plat::ports().files->dir_exists(sf::service_back_folder)) {
-        // The copies in the folder are the stack form of the files: a missing one that cannot be
-        // made now must not keep the service, nor the other files, from going back.
-        without_copy = sf::zk_complete_config_backup();
-    } else if (!sf::zk_backup_config_files()) {
-        terminate_with("Unable to back-up files. Application will now terminate.");
-        return;
+    // A recorded back-up says which files the removal puts back, whatever today's lists say; the
+    // restore tells about any it cannot.
+    if (!removing || !sf::zk_backup_recorded()) {
+        if (!sf::zk_config_files_exist()) {
+            terminate_with("Config file/s not found. Application will now terminate.");
+            return;
+        }
+        if (removing && plat::ports().files->dir_exists(sf::service_back_folder)) {
+            // The copies in the folder are the stack form of the files: a missing one that cannot
+            // be made now must not keep the service, nor the other files, from going back.
+            without_copy = sf::zk_complete_config_backup();
+        } else if (!sf::zk_backup_config_files()) {
+            terminate_with("Unable to back-up files. Application will now terminate.");
+            return;
+        }
     }
     group_action(
         Main->Btn_apache_install_uninstall, Main->Btn_apache_start_stop, Main->Btn_apache_install_uninstall,
@@ -131,9 +129,11 @@ void TMain::Btn_mysql_start_stopClick()
 void TMain::Btn_apache_service_testClick()
 {
     // Refused before anything is checked or changed, so the files stay as they are.
-    if (const std::string refusal = sf::zk_service_test_refusal(); !refusal.empty()) {
-        show_message(refusal);
-        return;
+    for (const std::string& refusal : {sf::zk_service_test_refusal(), sf::zk_config_refusal(sf::ConfigRoad::test)}) {
+        if (!refusal.empty()) {
+            show_message(refusal);
+            return;
+        }
     }
     if (!sf::zk_config_files_exist()) return;
     show_message("All required configuration files exist.");
@@ -143,7 +143,7 @@ void TMain::Btn_apache_service_testClick()
     if (!sf::zk_backup_config_files()) {
         if (folder_existed) return;
         show_message("Back-up folder \"service_back\" will now be deleted.");
-        delete_back_up_folder();
+        sf::zk_delete_back_up_folder();
         return;
     }
     show_message("All required backed-up configuration files exist.");
@@ -156,7 +156,7 @@ void TMain::Btn_apache_service_testClick()
     if (sf::config_file_list.empty() && !folder_existed) {
         // Without its file lists (a start-up that stopped early) the test copied and rewrote
         // nothing: the folder it made holds nothing to restore.
-        delete_back_up_folder();
+        sf::zk_delete_back_up_folder();
     } else if (!sf::zk_restore_config_files()) {
         return;  // it kept the folder and has said so
     }

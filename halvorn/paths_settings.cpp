@@ -86,30 +86,33 @@ std::string find_server_exe(const std::string& folder, const std::string& defaul
     return result;
 }
 
-// A file name as Windows takes it for comparison: trailing dots and blanks dropped (Windows
-// drops them), ASCII letters in lower case.
-std::string name_key(std::string name)
-{
-    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    return plat::lower_ascii(name);
-}
-
 // Why the file lists cannot be used safely, as the message shown; empty when they can.
 std::string unusable_file_lists()
 {
-    // PHP_INI_SELECT names a file in the PHP folder. A path would point the elevated rewrite
-    // outside the stack's lists, or make a configuration file and its back-up copy one file.
-    if (php_ini_select.find_first_of("\\/:") != std::string::npos || breaks_command_line(php_ini_select) ||
-        name_key(php_ini_select).empty()) {
+    // PHP_INI_SELECT names a file in the PHP folder, and is used only when a PHP folder is
+    // selected. A path would point the elevated rewrite outside the stack's lists, or make a
+    // configuration file and its back-up copy one file.
+    if (php_select != "None" && (php_ini_select.find_first_of("\\/:") != std::string::npos ||
+                                 breaks_command_line(php_ini_select) || name_key(php_ini_select).empty())) {
         return "PHP_INI_SELECT in " + zk_user_ini + " must name a file in the PHP folder, not:\r\n\r\n" +
                visible(php_ini_select) + "\r\n\r\nApplication will now terminate.";
     }
+    // Such a file would be deleted as a leftover, or its copy taken for the back-up record.
+    if (php_select != "None" && taken_for_own_file(php_ini_select)) {
+        return "PHP_INI_SELECT in " + zk_user_ini +
+               " names a file that Halvorn would take for one of its own temporary files or for its back-up "
+               "record:\r\n\r\n" +
+               php_ini_select + "\r\n\r\nApplication will now terminate.";
+    }
     // Two entries of one back-up name would put one file's text into the other at the restore;
-    // a back-up name equal to another entry's temporary copy would be deleted as a leftover.
+    // a back-up name equal to another entry's temporary copy would be deleted as a leftover. Two
+    // entries of one file (PHP_INI_SELECT naming php-cli.ini) are that one file.
     for (std::size_t i = 0; i < back_file_list.size(); ++i) {
         for (std::size_t j = 0; j < back_file_list.size(); ++j) {
             const std::string mine = name_key(back_file_list[i]);
-            if (i != j && (mine == name_key(back_file_list[j]) || mine == name_key(copying_name(back_file_list[j])))) {
+            const bool one_file = name_key(config_file_list[i]) == name_key(config_file_list[j]);
+            if (i != j && !one_file &&
+                (mine == name_key(back_file_list[j]) || mine == name_key(copying_name(back_file_list[j])))) {
                 return "These configuration files would share one back-up copy in " + service_back_folder +
                        ":\r\n\r\n" + config_file_list[std::min(i, j)] + "\r\n" + config_file_list[std::max(i, j)] +
                        "\r\n\r\nApplication will now terminate.";

@@ -87,6 +87,13 @@ void zk_start_mysql_service();
 void zk_stop_mysql_service();
 
 // The configuration files around the Apache service.
+// Why the configuration files or the back-up folder cannot be used safely by that road (a link
+// in place of one, a back-up record that cannot be read, no file lists to install by), as the
+// message shown; empty when they can. Nothing is changed either way.
+enum class ConfigRoad { install, removal, test };
+std::string zk_config_refusal(ConfigRoad road);
+// Whether the back-up folder holds a back-up record: the removal road then goes by it alone.
+bool zk_backup_recorded();
 bool zk_config_files_exist();
 bool zk_backup_config_files();
 // The removal road's back-up when the back-up folder is there: its copies stay as they are, and
@@ -96,9 +103,13 @@ bool zk_backup_config_files();
 std::string zk_complete_config_backup();
 void zk_replace_config_variables();
 void zk_replace_in_file(const std::string& path, const std::string& find, const std::string& replace);
-// False when a configuration file could not be copied back, or nothing could (the start-up did
-// not build the file lists); the back-up folder is then kept and the person has been told.
+// Puts back what the back-up record names, whatever the file lists say now (a folder without a
+// record: by the file lists). False when a configuration file could not be put back, or was left
+// as it is because it changed after its rewrite, or nothing could be (no record and no file
+// lists); the person has then been told, and the back-up folder keeps the copies concerned.
 bool zk_restore_config_files();
+// Deletes a back-up folder that a failed back-up of this run made, with every copy in it.
+void zk_delete_back_up_folder();
 
 // The Apache service test's console: returns once the console has ended.
 void zk_run_apache_service_test();

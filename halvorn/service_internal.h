@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "ports.h"
 #include "service_functions.h"
+#include "strutils.h"
 
 namespace service_functions {
 
@@ -35,6 +36,28 @@ inline std::string visible(std::string value)
 // A back-up copy is made under this name beside its final one; the name is free of every entry
 // of both lists (the start-up makes sure of it).
 inline std::string copying_name(const std::string& back) { return back + ".copying"; }
+
+// The back-up record: which file each copy in the back-up folder belongs to, and whether it is
+// trusted. It lies beside the copies, under a name no copy can take (the start-up makes sure).
+inline constexpr const char* record_name = "halvorn-record.txt";
+
+// A file name as Windows takes it for comparison: trailing dots and blanks dropped (Windows
+// drops them), ASCII letters in lower case.
+inline std::string name_key(std::string name)
+{
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return plat::lower_ascii(name);
+}
+
+// Whether a file of that name could be taken for a temporary file that Halvorn or the platform
+// makes beside a file (a copy being made, a replacement's new or old content) or for the back-up
+// record, whose leftovers are deleted or which is trusted by name.
+bool taken_for_own_file(const std::string& name);
+
+// The entries of the two lists that name distinct configuration files, as indices: a file that
+// stands twice (PHP_INI_SELECT naming php-cli.ini) is handled once.
+std::vector<std::size_t> distinct_entries();
+
 
 // A value that a command hands to its program as one argument, between double quotes written so
 // that the program gets the value back as it is: a value ending in a backslash (an AppNumber

@@ -17,6 +17,10 @@ public:
     virtual bool file_exists(const std::string& path) = 0;
     // True only for an existing folder (a file of that name gives false).
     virtual bool dir_exists(const std::string& path) = 0;
+    // True when the entry itself is a link to another place: a symbolic link or a junction (a
+    // reparse point), of a file or of a folder. False for a plain file or folder, for an entry
+    // that is only reached through a linked folder, and for no entry at all.
+    virtual bool is_link(const std::string& path) = 0;
     // The whole file. While it reads, others may read the file but not write it.
     // Throws EFOpenError(path, system reason) when the file cannot be opened or read.
     virtual std::string read_file(const std::string& path) = 0;
@@ -29,11 +33,13 @@ public:
     // while another program holds the file for a moment. At every step where it can fail the
     // target holds its old content or its new content, never a mix; no temporary file stays.
     // The temporary files that an earlier replacement of the same file left behind when its
-    // program was ended part way are removed first (never those of one still in progress).
+    // program was ended part way are removed first (never those of one still in progress, nor
+    // an entry of such a name that is a link).
     // Throws EFCreateError(path, system reason) on failure.
     virtual void replace_file(const std::string& path, const std::string& bytes) = 0;
-    // Deletes a file; false when there is no such file (a folder is never deleted) or it cannot
-    // be deleted.
+    // Deletes a file; false when there is no such file (a folder is never deleted), it cannot
+    // be deleted, or it is a link: a deletion never follows a link, and not every system can
+    // delete a link without touching what it points to.
     virtual bool delete_file(const std::string& path) = 0;
     // Gives a file another name on the same disk. Never replaces an existing entry of the new
     // name; false on any failure, and the file then keeps its old name.
@@ -47,7 +53,9 @@ public:
     virtual bool force_directories(const std::string& path) = 0;
     // Deletes every file and sub-folder inside the folder (sub-folders depth first), then the
     // folder itself unless only_children. Stops at the first entry it cannot delete and answers
-    // false. A folder that does not exist answers false and changes nothing.
+    // false. A folder that does not exist answers false and changes nothing. It never follows a
+    // link: a link inside the folder stops it, and a folder that is itself a link answers false
+    // and changes nothing.
     virtual bool delete_directory(const std::string& path, bool only_children) = 0;
     // Full paths of the files directly inside the folder whose names match "*.exe" (no
     // sub-folders, no folders), in the order the file system returns them. Missing folder: empty.

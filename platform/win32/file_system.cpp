@@ -41,6 +41,53 @@ std::wstring join(const std::wstring& folder, const std::wstring& name)
     return folder + name;
 }
 
+// The path by which the system reaches the entry, every link on the way resolved; empty when the
+// entry cannot be opened. Opening for its attributes only is not stopped by another program's
+// hold on the file.
+std::wstring final_path(const std::wstring& path)
+{
+    const unique_file entry(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!entry) return {};
+    std::wstring result(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(entry.get(), result.data(), static_cast<DWORD>(result.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < result.size()) {
+            result.resize(n);
+            return result;
+        }
+        result.resize(n);
+    }
+}
+
+bool same_text_ignoring_case(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Whether an existing entry with these attributes is a link. Windows marks every link as a
+// reparse point; Wine shows a linked file as a plain one, which then opens somewhere else than in
+// its folder under its own name.
+bool is_link_entry(const std::wstring& path, DWORD attributes)
+{
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    const std::wstring entry = without_trailing_separators(path);
+    const auto cut = entry.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return false;
+    std::wstring name = entry.substr(cut + 1);
+    // Windows drops trailing dots and blanks of a name when it opens it.
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+    if (name.empty()) return false;
+    const std::wstring parent = (cut == 2 && entry[1] == L':') ? entry.substr(0, 3) : entry.substr(0, cut);
+    const std::wstring reached = final_path(entry), folder = final_path(parent);
+    if (reached.empty() || folder.empty()) return false;
+    return !same_text_ignoring_case(reached, join(folder, name));
+}
+
 [[noreturn]] void throw_open_error(const std::string& path, DWORD code)
 {
     throw plat::EFOpenError(path, system_message(code));
@@ -139,7 +186,8 @@ void remove_stale_temporaries(const std::wstring& target)
         target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     do {
         const std::wstring_view found = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || found.size() <= name.size() + 1 ||
+        if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            found.size() <= name.size() + 1 ||
             ::CompareStringOrdinal(found.data(), static_cast<int>(name.size()), name.data(),
                                    static_cast<int>(name.size()), TRUE) != CSTR_EQUAL ||
             found[name.size()] != L'.') {
@@ -148,7 +196,10 @@ void remove_stale_temporaries(const std::wstring& target)
         const std::wstring_view rest = found.substr(name.size() + 1);
         std::optional<DWORD> pid = temporary_name_pid(rest, L"new");
         if (!pid && target_exists) pid = temporary_name_pid(rest, L"old");
-        if (pid && maker_gone(*pid, data.ftCreationTime)) ::DeleteFileW((folder + std::wstring(found)).c_str());
+        const std::wstring leftover = folder + std::wstring(found);
+        if (pid && maker_gone(*pid, data.ftCreationTime) && !is_link_entry(leftover, data.dwFileAttributes)) {
+            ::DeleteFileW(leftover.c_str());
+        }
     } while (::FindNextFileW(find.get(), &data));
 }
 
@@ -203,6 +254,12 @@ bool FileSystem::dir_exists(const std::string& path)
 {
     const DWORD a = attributes(path);
     return a != no_attributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileSystem::is_link(const std::string& path)
+{
+    const DWORD a = attributes(path);
+    return a != no_attributes && is_link_entry(to_wide(path), a);
 }
 
 std::string FileSystem::read_file(const std::string& path)
@@ -262,7 +319,8 @@ void FileSystem::replace_file(const std::string& path, const std::string& bytes)
 
 bool FileSystem::delete_file(const std::string& path)
 {
-    return file_exists(path) && ::DeleteFileW(to_wide(path).c_str()) != FALSE;
+    // Wine deletes what a link points to, not the link.
+    return file_exists(path) && !is_link(path) && ::DeleteFileW(to_wide(path).c_str()) != FALSE;
 }
 
 bool FileSystem::rename_file(const std::string& from, const std::string& to)
@@ -312,7 +370,7 @@ bool FileSystem::force_directories(const std::string& path)
 
 bool FileSystem::delete_directory(const std::string& path, bool only_children)
 {
-    if (!dir_exists(path)) return false;
+    if (!dir_exists(path) || is_link(path)) return false;
     const std::wstring folder = without_trailing_separators(to_wide(path));
 
     struct Entry {
@@ -334,15 +392,12 @@ bool FileSystem::delete_directory(const std::string& path, bool only_children)
     }
 
     for (const Entry& entry : entries) {
-        bool deleted;
-        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            deleted = ::DeleteFileW(entry.path.c_str()) != FALSE;
-        } else if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            // A linked folder: remove the link, never the folder it points to.
-            deleted = ::RemoveDirectoryW(entry.path.c_str()) != FALSE;
-        } else {
-            deleted = delete_directory(to_utf8(entry.path), false);
-        }
+        // A link stops the deletion: Wine removes what a link points to, not the link, and would
+        // empty a linked folder's target first.
+        if (is_link_entry(entry.path, entry.attributes)) return false;
+        const bool deleted = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                                 ? ::DeleteFileW(entry.path.c_str()) != FALSE
+                                 : delete_directory(to_utf8(entry.path), false);
         if (!deleted) return false;
     }
     return only_children || ::RemoveDirectoryW(folder.c_str()) != FALSE;

@@ -15,6 +15,7 @@ class FileSystem final : public plat::FileSystem {
 public:
     bool file_exists(const std::string& path) override;
     bool dir_exists(const std::string& path) override;
+    bool is_link(const std::string& path) override;
     std::string read_file(const std::string& path) override;
     void write_file(const std::string& path, const std::string& bytes) override;
     void replace_file(const std::string& path, const std::string& bytes) override;

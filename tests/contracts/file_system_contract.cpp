@@ -360,6 +360,83 @@ TEST_P(FileSystemContract, DeleteDirectoryRemovesTheTreeOrOnlyWhatIsInside)
     EXPECT_EQ(env().file_bytes(in("file.txt")), "x");
 }
 
+bool FileSystemContract::lay_out_links()
+{
+    env().make_dir(in("outside\\dir"));
+    env().make_dir(in("stack"));
+    env().put_file(in("outside\\target.conf"), "target");
+    env().put_file(in("outside\\dir\\inner.txt"), "inner");
+    env().put_file(in("stack\\plain.txt"), "plain");
+    return env().make_link(in("stack\\file.lnk"), in("outside\\target.conf"), false) &&
+           env().make_link(in("stack\\dir.lnk"), in("outside\\dir"), true);
+}
+
+TEST_P(FileSystemContract, IsLinkTellsALinkFromWhatItLeadsTo)
+{
+    if (!lay_out_links()) GTEST_SKIP() << "this side cannot make links";
+    struct Case {
+        std::string path;
+        bool link;
+    };
+    const Case cases[] = {
+        {in("stack\\file.lnk"), true},
+        {with_slashes(upper(in("stack\\file.lnk"))), true},
+        {in("stack\\dir.lnk"), true},
+        {in("stack\\dir.lnk\\"), true},
+        {in("stack\\dir.lnk\\inner.txt"), false},  // only reached through a link
+        {in("stack\\plain.txt"), false},
+        {in("stack"), false},
+        {in("outside\\target.conf"), false},
+        {in("outside\\dir"), false},
+        {in("stack\\none"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fs().is_link(c.path), c.link);
+    }
+    // Read through, as any program reads it.
+    EXPECT_TRUE(fs().file_exists(in("stack\\file.lnk")));
+    EXPECT_EQ(fs().read_file(in("stack\\file.lnk")), "target");
+    EXPECT_TRUE(fs().dir_exists(in("stack\\dir.lnk")));
+    EXPECT_EQ(fs().read_file(in("stack\\dir.lnk\\inner.txt")), "inner");
+}
+
+TEST_P(FileSystemContract, NoDeletionFollowsALink)
+{
+    if (!lay_out_links()) GTEST_SKIP() << "this side cannot make links";
+    // A link may go or stay; what it leads to stays.
+    if (fs().delete_file(in("stack\\file.lnk"))) {
+        EXPECT_FALSE(fs().is_link(in("stack\\file.lnk")));
+    } else {
+        EXPECT_TRUE(fs().is_link(in("stack\\file.lnk")));
+    }
+    EXPECT_FALSE(fs().delete_file(in("stack\\dir.lnk"))) << "a folder link is no file";
+    EXPECT_FALSE(fs().delete_directory(in("stack\\dir.lnk"), true));
+    EXPECT_FALSE(fs().delete_directory(in("stack\\dir.lnk"), false));
+    EXPECT_TRUE(fs().is_link(in("stack\\dir.lnk")));
+    EXPECT_FALSE(fs().delete_directory(in("stack"), false)) << "the link inside stops it";
+    EXPECT_TRUE(fs().dir_exists(in("stack")));
+    EXPECT_EQ(env().file_bytes(in("outside\\target.conf")), "target");
+    EXPECT_EQ(env().file_bytes(in("outside\\dir\\inner.txt")), "inner");
+    EXPECT_EQ(sorted(env().names_in(in("outside"))), (Strings{"dir", "target.conf"}));
+}
+
+TEST_P(FileSystemContract, ReplaceLeavesALinkNamedLikeALeftoverAlone)
+{
+    using Leftover = contracts::FilesEnv::Leftover;
+    const std::string path = in("Target.conf");
+    env().put_file(path, "old");
+    env().put_file(in("precious.txt"), "precious");
+    const auto name = env().leave_replace_temporary(path, Leftover::killed_new);
+    if (!name) GTEST_SKIP() << "this side cannot leave a killed replacement's files";
+    ASSERT_TRUE(fs().delete_file(*name));
+    if (!env().make_link(*name, in("precious.txt"), false)) GTEST_SKIP() << "this side cannot make links";
+    fs().replace_file(path, "new");
+    EXPECT_EQ(env().file_bytes(path), "new");
+    EXPECT_EQ(env().file_bytes(in("precious.txt")), "precious");
+    EXPECT_TRUE(fs().is_link(*name));
+}
+
 TEST_P(FileSystemContract, FindExeFilesListsOnlyProgramFilesDirectlyInside)
 {
     const std::string bin = in("bin");

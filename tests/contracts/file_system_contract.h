@@ -43,6 +43,10 @@ public:
     virtual bool make_old(const std::string& path) = 0;
     // Takes back every fault above (releases the locks, clears read-only, frees the disk).
     virtual void clear_faults() = 0;
+    // A symbolic link at `link` to the file or folder `target` (full paths in the test's folder);
+    // false when this side cannot make one. The environment removes it before the folder,
+    // never what it leads to.
+    virtual bool make_link(const std::string& link, const std::string& target, bool folder) = 0;
 
     // What a replacement of a file can leave beside it: its temporary file with the new content
     // when its program was killed before the swap, the old content it had moved aside when
@@ -62,6 +66,10 @@ protected:
     std::string in(const std::string& name) const { return folder_ + "\\" + name; }
     std::string open_error(const std::string& path, std::uint32_t code);
     std::string create_error(const std::string& path, std::uint32_t code);
+    // A file outside\target.conf and a folder outside\dir holding inner.txt, and in the folder
+    // stack a plain file and the links file.lnk and dir.lnk to them; false when this side cannot
+    // make links.
+    bool lay_out_links();
 
     std::string folder_;
 };

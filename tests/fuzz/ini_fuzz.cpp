@@ -37,6 +37,7 @@ public:
 
     bool file_exists(const std::string& p) override { return files.count(p) != 0; }
     bool dir_exists(const std::string&) override { return false; }
+    bool is_link(const std::string&) override { return false; }
     std::string read_file(const std::string& p) override
     {
         auto it = files.find(p);

@@ -67,9 +67,12 @@ bool MemoryFileSystem::is_drive(const std::string& part)
 
 MemoryFileSystem::Node* MemoryFileSystem::child(const Node& dir, const std::string& name) const
 {
-    const std::string key = lower(name);
+    const auto same = [&](const std::string& other) {
+        return other.size() == name.size() && std::equal(other.begin(), other.end(), name.begin(),
+                                                         [](char a, char b) { return lower(a) == lower(b); });
+    };
     for (const auto& each : dir.children) {
-        if (lower(each->name) == key) return each.get();
+        if (same(each->name)) return each.get();
     }
     return nullptr;
 }
@@ -84,17 +87,26 @@ MemoryFileSystem::Node* MemoryFileSystem::make_child(Node& dir, const std::strin
     return dir.children.back().get();
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::find(const Path& p) const
+MemoryFileSystem::Node* MemoryFileSystem::find(const Path& p, bool follow_last) const
 {
     if (p.parts.empty()) return nullptr;
-    const Node* node = &top_;
-    for (const std::string& part : p.parts) {
+    Node* node = const_cast<Node*>(&top_);
+    for (std::size_t i = 0; i < p.parts.size(); ++i) {
         if (!node->dir) return nullptr;
-        node = child(*node, part);
+        node = child(*node, p.parts[i]);
+        if (node && (i + 1 < p.parts.size() || follow_last)) node = resolve(node);
         if (!node) return nullptr;
     }
     if (p.folder_only && !node->dir) return nullptr;
-    return const_cast<Node*>(node);
+    return node;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::resolve(Node* node, int depth) const
+{
+    if (node->link.empty()) return node;
+    if (depth > 16) return nullptr;  // a loop of links leads nowhere
+    Node* target = find(parse(node->link), false);
+    return target ? resolve(target, depth + 1) : nullptr;
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::parent_dir(const Path& p)
@@ -115,10 +127,23 @@ MemoryFileSystem::Node* MemoryFileSystem::ensure_dirs(const Path& p, std::size_t
     for (std::size_t i = 0; i < count; ++i) {
         Node* next = child(*node, p.parts[i]);
         if (!next) next = make_child(*node, p.parts[i], true);
-        if (!next->dir) throw std::logic_error("MemoryFileSystem: a file is in the way of " + p.key);
+        if (!next->dir || !next->link.empty())
+            throw std::logic_error("MemoryFileSystem: a file or link is in the way of " + p.key);
         node = next;
     }
     return node;
+}
+
+void MemoryFileSystem::reparent(Node& node, Node& dir, const std::string& name)
+{
+    auto& siblings = node.parent->children;
+    const auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& each) { return each.get() == &node; });
+    std::unique_ptr<Node> moved = std::move(*it);
+    siblings.erase(it);
+    moved->name = name;
+    moved->parent = &dir;
+    dir.children.push_back(std::move(moved));
 }
 
 void MemoryFileSystem::erase(Node& node)
@@ -169,7 +194,8 @@ void MemoryFileSystem::add_file(const std::string& path, const std::string& byte
     Node* dir = ensure_dirs(p, p.parts.size() - 1);
     Node* file = child(*dir, p.parts.back());
     if (!file) file = make_child(*dir, p.parts.back(), false);
-    if (file->dir) throw std::logic_error("MemoryFileSystem: a folder is in the way of " + p.key);
+    if (file->dir || !file->link.empty())
+        throw std::logic_error("MemoryFileSystem: a folder or link is in the way of " + p.key);
     store(*file, bytes);
 }
 
@@ -179,9 +205,39 @@ void MemoryFileSystem::add_dir(const std::string& path)
     ensure_dirs(p, p.parts.size());
 }
 
+void MemoryFileSystem::add_link(const std::string& path, const std::string& target, bool folder)
+{
+    const Path p = parse(path);
+    if (p.parts.empty()) throw std::logic_error("MemoryFileSystem: empty path");
+    Node* dir = ensure_dirs(p, p.parts.size() - 1);
+    if (child(*dir, p.parts.back())) throw std::logic_error("MemoryFileSystem: an entry is in the way of " + p.key);
+    Node* link = make_child(*dir, p.parts.back(), folder);
+    link->link = target;
+}
+
 void MemoryFileSystem::remove(const std::string& path)
 {
-    if (Node* node = find(parse(path))) erase(*node);
+    if (Node* node = find(parse(path), false)) erase(*node);
+}
+
+void MemoryFileSystem::move(const std::string& from, const std::string& to)
+{
+    Node* node = find(parse(from), false);
+    if (!node) throw std::logic_error("MemoryFileSystem: nothing to move at " + from);
+    const Path p = parse(to);
+    Node* dir = ensure_dirs(p, p.parts.size() - 1);
+    if (child(*dir, p.parts.back())) throw std::logic_error("MemoryFileSystem: an entry is in the way of " + p.key);
+    for (const Node* up = dir; up; up = up->parent) {
+        if (up == node) throw std::logic_error("MemoryFileSystem: a folder cannot move into itself");
+    }
+    reparent(*node, *dir, p.parts.back());
+}
+
+std::optional<std::string> MemoryFileSystem::link_target(const std::string& path) const
+{
+    const Node* node = find(parse(path), false);
+    if (!node || node->link.empty()) return std::nullopt;
+    return node->link;
 }
 
 std::optional<std::string> MemoryFileSystem::bytes(const std::string& path) const
@@ -199,7 +255,7 @@ std::vector<std::string> MemoryFileSystem::list(const std::string& folder) const
     std::function<void(const Node&)> walk = [&](const Node& node) {
         for (const auto& each : node.children) {
             paths.push_back(full_path(*each));
-            if (each->dir) walk(*each);
+            if (each->dir && each->link.empty()) walk(*each);
         }
     };
     walk(*dir);
@@ -231,6 +287,13 @@ void MemoryFileSystem::kill_during_copy(int n) { copies_until_kill_ = n; }
 
 void MemoryFileSystem::kill_during_replace(int n) { replaces_until_kill_ = n; }
 
+void MemoryFileSystem::kill_before_change(int n) { changes_until_kill_ = n; }
+
+void MemoryFileSystem::count_change()
+{
+    if (killed_now(changes_until_kill_)) throw Killed{};
+}
+
 std::string MemoryFileSystem::replace_leftover(const std::string& target) { return target + ".new4242-0.tmp"; }
 
 bool MemoryFileSystem::killed_now(int& countdown)
@@ -253,6 +316,12 @@ bool MemoryFileSystem::dir_exists(const std::string& path)
     if (p.parts.size() == 1 && is_drive(p.parts[0])) return true;
     const Node* node = find(p);
     return node && node->dir;
+}
+
+bool MemoryFileSystem::is_link(const std::string& path)
+{
+    const Node* node = find(parse(path), false);
+    return node && !node->link.empty();
 }
 
 std::string MemoryFileSystem::read_file(const std::string& path)
@@ -288,11 +357,19 @@ std::uint32_t MemoryFileSystem::target_error(const Path& p, const Node* dir, con
 
 void MemoryFileSystem::write_file(const std::string& path, const std::string& bytes)
 {
+    count_change();
     log.push_back("write " + path);
     const Path p = parse(path);
     Node* dir = parent_dir(p);
     Node* file = dir ? child(*dir, p.parts.back()) : nullptr;
-    std::uint32_t code = target_error(p, dir, file, false);
+    bool dangling = false;
+    if (file && !file->link.empty()) {
+        // Written through the link; one that leads nowhere cannot be.
+        Node* target = resolve(file);
+        dangling = !target;
+        if (target) file = target, dir = target->parent;
+    }
+    std::uint32_t code = dangling ? kErrorFileNotFound : target_error(p, dir, file, false);
     if (code == 0) {
         // The file is created (or truncated) before the bytes go in, so a full disk leaves it empty.
         if (!file) file = make_child(*dir, p.parts.back(), false);
@@ -335,7 +412,7 @@ void MemoryFileSystem::remove_replace_leftovers(Node& dir, const std::string& na
 {
     for (std::size_t i = dir.children.size(); i-- > 0;) {
         Node& each = *dir.children[i];
-        if (each.dir || fault_of(each) != Fault::none) continue;
+        if (each.dir || !each.link.empty() || fault_of(each) != Fault::none) continue;
         if (is_replace_temporary(each.name, name, "new") ||
             (target_exists && is_replace_temporary(each.name, name, "old"))) {
             erase(each);
@@ -345,6 +422,7 @@ void MemoryFileSystem::remove_replace_leftovers(Node& dir, const std::string& na
 
 void MemoryFileSystem::replace_file(const std::string& path, const std::string& bytes)
 {
+    count_change();
     log.push_back("replace " + path);
     const Path p = parse(path);
     Node* dir = parent_dir(p);
@@ -360,6 +438,14 @@ void MemoryFileSystem::replace_file(const std::string& path, const std::string& 
         store(temp ? *temp : *make_child(*dir, leftover, false), bytes);
         throw Killed{};
     }
+    if (code == 0 && file && !file->link.empty()) {
+        // As Wine does it: the link is moved aside, the new file takes its place and what was
+        // moved aside is deleted, which deletes the target.
+        Node* target = resolve(file);
+        if (target && !target->dir) erase(*target);
+        file->link.clear();
+        file->dir = false;
+    }
     if (code == 0) {
         if (!file) file = make_child(*dir, p.parts.back(), false);
         store(*file, bytes);
@@ -372,12 +458,18 @@ void MemoryFileSystem::replace_file(const std::string& path, const std::string& 
 
 bool MemoryFileSystem::copy_file(const std::string& from, const std::string& to)
 {
+    count_change();
     const std::string line = "copy " + from + " -> " + to;
     log.push_back(line);
     const Node* source = find(parse(from));
     const Path p = parse(to);
     Node* dir = parent_dir(p);
     Node* dest = dir ? child(*dir, p.parts.back()) : nullptr;
+    if (dest && !dest->link.empty()) {
+        // Copied through the link; one that leads nowhere takes no copy.
+        dest = resolve(dest);
+        dir = dest ? dest->parent : nullptr;
+    }
     const bool source_ok = source && !source->dir && fault_of(*source) != Fault::locked;
     const bool dest_ok = dest != source && target_error(p, dir, dest, false) == 0;
     if (source_ok && dest_ok) {
@@ -400,9 +492,10 @@ bool MemoryFileSystem::copy_file(const std::string& from, const std::string& to)
 
 bool MemoryFileSystem::delete_file(const std::string& path)
 {
+    count_change();
     log.push_back("delete " + path);
-    Node* node = find(parse(path));
-    if (node && !node->dir && fault_of(*node) == Fault::none) {
+    Node* node = find(parse(path), false);
+    if (node && !node->dir && node->link.empty() && fault_of(*node) == Fault::none) {
         erase(*node);
         return true;
     }
@@ -412,6 +505,7 @@ bool MemoryFileSystem::delete_file(const std::string& path)
 
 bool MemoryFileSystem::rename_file(const std::string& from, const std::string& to)
 {
+    count_change();
     const std::string line = "rename " + from + " -> " + to;
     log.push_back(line);
     Node* source = find(parse(from));
@@ -420,14 +514,7 @@ bool MemoryFileSystem::rename_file(const std::string& from, const std::string& t
     // A read-only file can be renamed; one held open by another program cannot.
     if (source && !source->dir && fault_of(*source) != Fault::locked && dir && !child(*dir, p.parts.back()) &&
         !p.folder_only && !create_denied(*dir)) {
-        auto& siblings = source->parent->children;
-        const auto it =
-            std::find_if(siblings.begin(), siblings.end(), [&](const auto& each) { return each.get() == source; });
-        std::unique_ptr<Node> moved = std::move(*it);
-        siblings.erase(it);
-        moved->name = p.parts.back();
-        moved->parent = dir;
-        dir->children.push_back(std::move(moved));
+        reparent(*source, *dir, p.parts.back());
         return true;
     }
     fail_log(line);
@@ -436,6 +523,7 @@ bool MemoryFileSystem::rename_file(const std::string& from, const std::string& t
 
 bool MemoryFileSystem::force_directories(const std::string& path)
 {
+    count_change();
     log.push_back("mkdir " + path);
     const Path p = parse(path);
     Node* node = &top_;
@@ -444,6 +532,7 @@ bool MemoryFileSystem::force_directories(const std::string& path)
         if (!next && ((i == 0 && is_drive(p.parts[0])) || (i > 0 && !create_denied(*node)))) {
             next = make_child(*node, p.parts[i], true);
         }
+        if (next) next = resolve(next);
         if (!next || !next->dir) {
             node = nullptr;
             break;
@@ -459,6 +548,7 @@ bool MemoryFileSystem::delete_tree(Node& dir, bool only_children)
 {
     while (!dir.children.empty()) {
         Node& first = *dir.children.front();
+        if (!first.link.empty()) return false;  // never followed, and not deleted either
         if (first.dir) {
             if (!delete_tree(first, false)) return false;  // it removed itself when it succeeded
         } else {
@@ -474,10 +564,11 @@ bool MemoryFileSystem::delete_tree(Node& dir, bool only_children)
 
 bool MemoryFileSystem::delete_directory(const std::string& path, bool only_children)
 {
+    count_change();
     const std::string line = "rmdir " + path + (only_children ? "\\*" : "");
     log.push_back(line);
-    Node* dir = find(parse(path));
-    if (dir && dir->dir && delete_tree(*dir, only_children)) return true;
+    Node* dir = find(parse(path), false);
+    if (dir && dir->dir && dir->link.empty() && delete_tree(*dir, only_children)) return true;
     fail_log(line);
     return false;
 }

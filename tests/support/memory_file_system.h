@@ -16,6 +16,12 @@
 //
 // A program that is ended part way (killed) is played by the exception Killed: the operation
 // leaves what it had done up to there and throws it, and the test starts the program again.
+//
+// Links (symbolic links and junctions) are followed as Wine follows the Linux links it shows as
+// links, measured with the Windows side of this port: reading, writing and copying go through to
+// the target, a rename moves the target, and a replacement turns the link into a plain file and
+// deletes the target. The deletions of the port never follow one: deleting a link fails, and a
+// link inside a folder stops the folder's deletion.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +51,14 @@ public:
     // Set-up (parents are created as needed).
     void add_file(const std::string& path, const std::string& bytes);
     void add_dir(const std::string& path);
-    void remove(const std::string& path);                             // a file, or a folder with everything in it
-    std::optional<std::string> bytes(const std::string& path) const;  // nothing when no such file
+    // A link at `path` to the file or folder `target` (a full path; it need not exist).
+    void add_link(const std::string& path, const std::string& target, bool folder);
+    void remove(const std::string& path);  // a file, a link, or a folder with everything in it
+    // Moves a file, link or folder (with everything in it) to another path, as the person does in
+    // a file manager; parents are created. Faults stay with the paths they were set on.
+    void move(const std::string& from, const std::string& to);
+    std::optional<std::string> link_target(const std::string& path) const;  // nothing: no link
+    std::optional<std::string> bytes(const std::string& path) const;        // nothing when no such file
     // Every file and folder below a folder (full paths as stored, sorted).
     std::vector<std::string> list(const std::string& folder) const;
     // A counter that grows with every write of that file (its "modification time").
@@ -66,6 +78,10 @@ public:
     // bytes, the target its old ones; Killed is thrown. A later replace_file of the same target
     // removes that file, as the real port removes those of programs that are gone.
     void kill_during_replace(int n);
+    // The program is killed just before the n-th change from now (n counts from 1): a write,
+    // replacement, copy, deletion, rename or folder creation or deletion, successful or not.
+    // Nothing of that change is done; Killed is thrown.
+    void kill_before_change(int n);
     // The temporary file a killed replace_file of `target` leaves.
     static std::string replace_leftover(const std::string& target);
 
@@ -79,6 +95,7 @@ public:
     // plat::FileSystem
     bool file_exists(const std::string& path) override;
     bool dir_exists(const std::string& path) override;
+    bool is_link(const std::string& path) override;
     std::string read_file(const std::string& path) override;
     void write_file(const std::string& path, const std::string& bytes) override;
     void replace_file(const std::string& path, const std::string& bytes) override;
@@ -92,7 +109,8 @@ public:
 private:
     struct Node {
         std::string name;  // as created
-        bool dir = false;
+        bool dir = false;  // a folder, or a link to one
+        std::string link;  // a link: the full path of its target
         std::string bytes;
         std::uint64_t stamp = 0;
         Node* parent = nullptr;
@@ -112,13 +130,17 @@ private:
     }
     static Path parse(const std::string& path);
     static bool is_drive(const std::string& part);
-    Node* find(const Path& p) const;
+    // The entry a path names; links on the way are followed, and the last one too when asked.
+    Node* find(const Path& p, bool follow_last = true) const;
+    // What a link leads to (through further links); the node itself when it is no link.
+    Node* resolve(Node* node, int depth = 0) const;
     // The folder that holds (or would hold) the entry; nullptr when it is missing or a file.
     Node* parent_dir(const Path& p);
     Node* child(const Node& dir, const std::string& name) const;
     Node* make_child(Node& dir, const std::string& name, bool is_dir);
     Node* ensure_dirs(const Path& p, std::size_t count);  // set-up only
     void erase(Node& node);
+    void reparent(Node& node, Node& dir, const std::string& name);  // moves it into dir under that name
     std::string full_path(const Node& node) const;
     std::string key_of(const Node& node) const;
     Fault fault_of(const Node& node) const;
@@ -141,6 +163,8 @@ private:
     std::set<std::string> create_denied_;
     int copies_until_kill_ = 0;  // 0: no kill
     int replaces_until_kill_ = 0;
+    int changes_until_kill_ = 0;
+    void count_change();  // throws Killed when this change is the one killed
 };
 
 }  // namespace fakes

@@ -110,7 +110,17 @@ public:
         w32test::make_file(path, "left");
         return path;
     }
-    ~Win32FilesEnv() override { clear_faults(); }
+    bool make_link(const std::string& link, const std::string& target, bool folder) override
+    {
+        if (!w32test::make_link(link, target, folder)) return false;
+        links_.emplace_back(link, folder);
+        return true;
+    }
+    ~Win32FilesEnv() override
+    {
+        clear_faults();
+        for (const auto& [link, folder] : links_) w32test::remove_link(link, folder);
+    }
 
 private:
     static std::optional<DWORD> ended_process_id()
@@ -133,6 +143,7 @@ private:
     std::list<w32test::HeldFile> held_;
     std::vector<std::string> read_only_;
     std::unique_ptr<w32test::SmallDisk> disk_;
+    std::vector<std::pair<std::string, bool>> links_;  // path, to a folder
 };
 
 class Win32ServicesEnv : public contracts::ServicesEnv {

@@ -161,17 +161,4 @@ TEST_F(DeleteDirectoryTest, ACopyOfAReadOnlyFileIsNotReadOnly)
     set_attributes(source, FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(DeleteDirectoryTest, RemovesALinkedFolderWithoutTouchingWhatItPointsTo)
-{
-    make_folder(temp / "outside");
-    make_file(temp / "outside\\precious.txt", "keep");
-    if (!::CreateSymbolicLinkW(win32::to_wide(tree + "\\link").c_str(), win32::to_wide(temp / "outside").c_str(),
-                               SYMBOLIC_LINK_FLAG_DIRECTORY)) {
-        GTEST_SKIP() << "no folder symbolic link could be made here (error " << ::GetLastError() << ")";
-    }
-    EXPECT_TRUE(fs.delete_directory(tree, false));
-    EXPECT_FALSE(exists(tree));
-    EXPECT_EQ(file_bytes(temp / "outside\\precious.txt"), "keep");
-}
-
 }  // namespace

@@ -85,6 +85,27 @@ std::string host_path(const std::string& windows_path)
     return result;
 }
 
+bool make_link(const std::string& link, const std::string& target, bool folder)
+{
+    const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | 0x2;  // allow unprivileged create
+    if (::CreateSymbolicLinkW(to_wide(link).c_str(), to_wide(target).c_str(), flags) && exists(link)) return true;
+    const std::string host_link = host_path(link), host_target = host_path(target);
+    if (host_link.empty() || host_target.empty()) return false;
+    run_host_script("ln -s " + single_quoted(host_target) + " " + single_quoted(host_link));
+    return exists(link);
+}
+
+bool remove_link(const std::string& link, bool folder)
+{
+    const std::string host_link = host_path(link);
+    if (!host_link.empty()) {
+        run_host_script("rm -f " + single_quoted(host_link));
+    } else if (folder ? !::RemoveDirectoryW(to_wide(link).c_str()) : !::DeleteFileW(to_wide(link).c_str())) {
+        return false;
+    }
+    return !exists(link);
+}
+
 std::unique_ptr<SmallDisk> SmallDisk::mount(std::size_t bytes, std::string& why_not)
 {
     if (!running_under_wine()) {

@@ -43,4 +43,14 @@ private:
 // The host path of a Windows path (under Wine), or nothing.
 std::string host_path(const std::string& windows_path);
 
+// A symbolic link at `link` to the file or folder `target` (full Windows paths). Windows makes it
+// where the system lets this process make links. Wine 8 answers CreateSymbolicLinkW without
+// making anything, but shows a link of the host's file system inside its drives as a link (a
+// folder's as a reparse point, a file's as the file it leads to): there the host's ln makes one.
+// False when neither can.
+bool make_link(const std::string& link, const std::string& target, bool folder);
+// Removes a link that make_link made, never what it leads to (Wine would delete that); false
+// when it is still there.
+bool remove_link(const std::string& link, bool folder);
+
 }  // namespace w32test

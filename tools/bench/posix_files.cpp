@@ -109,6 +109,7 @@ void put_file(const std::string& path, const std::string& bytes)
     if (!ok) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
+bool PosixFiles::is_link(const std::string&) { not_used("is_link"); }
 bool PosixFiles::delete_file(const std::string&) { not_used("delete_file"); }
 bool PosixFiles::rename_file(const std::string&, const std::string&) { not_used("rename_file"); }
 bool PosixFiles::copy_file(const std::string&, const std::string&) { not_used("copy_file"); }

@@ -18,8 +18,9 @@ public:
     // does. Unlike the Windows side it does not flush to the disk: the benchmark measures the
     // programs' own work, and a flush would make every figure the disk's.
     void replace_file(const std::string& path, const std::string& bytes) override;
-    // The benchmark does not delete, rename or copy files, create or delete folders, nor list
-    // programs.
+    // The benchmark does not look for links, delete, rename or copy files, create or delete
+    // folders, nor list programs.
+    bool is_link(const std::string& path) override;
     bool delete_file(const std::string& path) override;
     bool rename_file(const std::string& from, const std::string& to) override;
     bool copy_file(const std::string& from, const std::string& to) override;

@@ -18,6 +18,7 @@
 
 #include "handles.h"
 #include "small_disk.h"
+#include "test_support.h"
 #include "ui_driver.h"
 #include "wide_string.h"
 
@@ -338,6 +339,28 @@ protected:
         EXPECT_NO_THROW(uidrv::save_screenshot(file, window ? window : main)) << file;
     }
 
+    // Closes the window and waits for the program to end.
+    void close()
+    {
+        uidrv::close_window(main);
+        ASSERT_TRUE(app->wait_exit().has_value()) << "Halvorn still runs";
+        app.reset();
+    }
+
+    void install_or_uninstall(const std::string& then) const
+    {
+        click(gb_apache + install_button);
+        ASSERT_TRUE(wait_caption(gb_apache + install_button, then));
+    }
+
+    // The stack's files below core but the server program, whose bytes would flood a report.
+    std::map<std::string, std::string> core_files() const
+    {
+        auto tree = tree_bytes(stack.path("core"));
+        std::erase_if(tree, [](const auto& file) { return file.first.rfind("apache2\\bin\\", 0) == 0; });
+        return tree;
+    }
+
     std::string zk_rootf() const
     {
         std::string rootf = stack.root();
@@ -529,12 +552,7 @@ TEST_F(HalvornE2E, AFullDiskDuringTheBackUpLosesNoConfigurationFileAcrossTwoRuns
     // Larger than the room that will be left, so that its copy stops part way.
     const std::string autoindex = "core\\apache2\\conf\\extra\\httpd-autoindex.conf";
     stack.write(autoindex, "#" + std::string(20000, '-') + "\r\nAlias /icons/ \"${SRVROOT}/icons/\"\r\n");
-    // The files below core but the server program, whose bytes would flood a failure's report.
-    const auto files = [&] {
-        auto tree = tree_bytes(stack.path("core"));
-        std::erase_if(tree, [](const auto& file) { return file.first.rfind("apache2\\bin\\", 0) == 0; });
-        return tree;
-    };
+    const auto files = [&] { return core_files(); };
     const auto before = files();
     ASSERT_TRUE(disk->fill(12000));
 
@@ -554,6 +572,16 @@ TEST_F(HalvornE2E, AFullDiskDuringTheBackUpLosesNoConfigurationFileAcrossTwoRuns
             continue;
         }
         const std::string name = it->first.substr(std::string("service_back\\").size());
+        if (name == "halvorn-record.txt") {
+            // The record of the copies, none of them trusted: no file was rewritten.
+            std::istringstream lines(it->second);
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, "Halvorn back-up record\r");
+            while (std::getline(lines, line)) EXPECT_EQ(line.rfind("-\t", 0), 0u) << line;
+            it = after_first.erase(it);
+            continue;
+        }
         const auto source = std::find_if(before.begin(), before.end(), [&](const auto& file) {
             return fs::path(win32::to_wide(file.first)).filename() == fs::path(win32::to_wide(name));
         });
@@ -705,6 +733,93 @@ TEST_F(HalvornE2E, AKeyPressedDuringTheWaitLeavesTheFailureTextOpen)
     EXPECT_TRUE(wait_caption(gb_mysql + install_button, "Install service"));
 }
 
+// --- the back-up across runs ---
+
+// The service is installed with PHP 8.2, PHP_SELECT is changed to php74, Halvorn is started again
+// and removes the service: the files of PHP 8.2 are put back, those of PHP 7.4 were never touched.
+TEST_F(HalvornE2E, APhpSelectionChangedWhileInstalledChangesNothingOfWhatTheRemovalPutsBack)
+{
+    add_apache();
+    stack.write("core\\php74\\php_production.ini", "extension_dir = \"${ZK_ROOTF}/core/php74/ext\"\r\n");
+    stack.write("core\\php74\\php-cli.ini", "; PHP 7.4 on the command line ${HOME}\r\n");
+    stack.write("core\\apache2\\conf\\extra_zk\\php74.conf", "PHPIniDir \"${ZK_ROOTF}/core/php74\"\r\n");
+    const auto before = core_files();
+    launch();
+    install_or_uninstall("Uninstall service");
+    EXPECT_EQ(file_bytes(stack.path("core\\php82\\php_production.ini")).value_or("").find("${"), std::string::npos);
+    close();
+
+    stack.write("home\\zk_config\\zk_user.ini", "[USER]\r\nAP_PORT=8088\r\nZK_ROOTF_WWW=./www\r\nPHP_SELECT=php74\r\n");
+    launch();
+    install_or_uninstall("Install service");
+    EXPECT_FALSE(service_state(apache_service).exists);
+    EXPECT_EQ(core_files(), before);  // byte for byte, and no back-up folder
+    EXPECT_FALSE(uidrv::find_dialog(app->pid())) << "no message was expected";
+}
+
+// Another program holds a copy open while the service is removed, so the copy cannot be deleted.
+// The file is edited later, and the service installed and removed again: the edit stays.
+TEST_F(HalvornE2E, ACopyThatCouldNotBeDeletedIsNotTakenForALaterBackUp)
+{
+    add_apache();
+    auto expected = core_files();
+    launch();
+    install_or_uninstall("Uninstall service");
+    {
+        const w32test::HeldFile held(stack.path("core\\service_back\\httpd-manual.conf"), GENERIC_READ,
+                                     FILE_SHARE_READ);
+        install_or_uninstall("Install service");
+        EXPECT_TRUE(folder_exists(stack.path("core\\service_back")));
+        EXPECT_EQ(file_bytes(stack.path("core\\apache2\\conf\\extra\\httpd-manual.conf")),
+                  expected["apache2\\conf\\extra\\httpd-manual.conf"]);
+    }
+    const std::string edited = "# edited after the removal\r\nAliasMatch ^/manual \"${SRVROOT}/manual\"\r\n";
+    stack.write("core\\apache2\\conf\\extra\\httpd-manual.conf", edited);
+    expected["apache2\\conf\\extra\\httpd-manual.conf"] = edited;
+    install_or_uninstall("Uninstall service");
+    EXPECT_EQ(file_bytes(stack.path("core\\service_back\\httpd-manual.conf")), edited);
+    install_or_uninstall("Install service");
+    EXPECT_EQ(core_files(), expected);
+    EXPECT_FALSE(uidrv::find_dialog(app->pid())) << "no message was expected";
+}
+
+// The back-up folder is a link (under Wine: a link of the host, which Wine shows as a junction)
+// to a folder outside the stack: Install is refused with its name and changes nothing, and once
+// the link is gone the service goes in and out with every file as it was.
+TEST_F(HalvornE2E, ALinkedBackUpFolderIsRefusedAndNothingOutsideTheStackChanges)
+{
+    add_apache();
+    const auto before = core_files();
+    const w32test::TempFolder outside;
+    w32test::make_file(outside / "keep.txt", "not the stack's");
+    const std::string back_folder = stack.path("core\\service_back");
+    if (!w32test::make_link(back_folder, outside.path(), true)) GTEST_SKIP() << "no link can be made here";
+    struct Unlink {
+        std::string path;
+        ~Unlink() { w32test::remove_link(path, true); }
+    } unlink{back_folder};
+    launch();
+    click(gb_apache + install_button);
+    const std::string refusal = answer_box();
+    EXPECT_EQ(refusal.rfind("The back-up folder\r\n\r\n" + back_folder + "\r\n\r\nis a link to another place", 0), 0u)
+        << refusal;
+    ASSERT_TRUE(wait_caption(gb_apache + install_button, "Install service"));
+    EXPECT_FALSE(service_state(apache_service).exists);
+    EXPECT_EQ(tree_bytes(outside.path()), (std::map<std::string, std::string>{{"keep.txt", "not the stack's"}}));
+    for (const auto& [relative, text] : stack_configuration()) {
+        EXPECT_EQ(file_bytes(stack.path(relative)), text) << relative;
+    }
+    close();
+
+    ASSERT_TRUE(w32test::remove_link(back_folder, true));
+    launch();
+    install_or_uninstall("Uninstall service");
+    install_or_uninstall("Install service");
+    EXPECT_EQ(core_files(), before);
+    EXPECT_EQ(tree_bytes(outside.path()), (std::map<std::string, std::string>{{"keep.txt", "not the stack's"}}));
+    EXPECT_FALSE(uidrv::find_dialog(app->pid())) << "no message was expected";
+}
+
 // --- the Apache service test ---
 
 TEST_F(HalvornE2E, ServiceTestConsoleInstallsAndRemovesTheServiceAndRestoresTheFiles)
@@ -735,7 +850,8 @@ TEST_F(HalvornE2E, ServiceTestConsoleInstallsAndRemovesTheServiceAndRestoresTheF
     EXPECT_FALSE(service_state(apache_service).exists);
     // While the console is open the files hold absolute values and the copies lie in the folder.
     EXPECT_EQ(file_bytes(stack.path("core\\apache2\\conf\\httpd.conf")).value_or("").find("${"), std::string::npos);
-    EXPECT_EQ(tree_bytes(stack.path("core\\service_back")).size(), stack_configuration().size());
+    EXPECT_EQ(tree_bytes(stack.path("core\\service_back")).size(), stack_configuration().size() + 1)
+        << "the copies and their record";
     EXPECT_NO_THROW(uidrv::save_screenshot(uidrv::screenshot_folder() + "\\halvorn-service-test-console.png"));
 
     uidrv::close_window(console);

@@ -9,6 +9,7 @@ namespace halvorn_test {
 namespace {
 
 const std::string back_folder = "C:\\Moorvale\\core\\service_back";
+const std::string record = back_folder + "\\halvorn-record.txt";
 
 class ConfigTest : public HalvornTest {
 protected:
@@ -24,6 +25,48 @@ protected:
         std::size_t n = 0;
         for (const auto& line : ports.files.log) n += line.rfind(prefix, 0) == 0;
         return n;
+    }
+    // Where in the log the first line that begins so stands.
+    std::size_t first_in_log(const std::string& prefix) const
+    {
+        for (std::size_t i = 0; i < ports.files.log.size(); ++i) {
+            if (ports.files.log[i].rfind(prefix, 0) == 0) return i;
+        }
+        return ports.files.log.size();
+    }
+    // The record's lines after its heading, with the state of each entry given as "-", or as the
+    // name of the file whose bytes it is the digest of.
+    std::vector<std::string> record_lines()
+    {
+        std::vector<std::string> lines;
+        const auto text = ports.files.bytes(record);
+        if (!text) return lines;
+        std::string rest = *text;
+        EXPECT_EQ(rest.rfind("Halvorn back-up record\r\n", 0), 0u);
+        rest.erase(0, rest.find("\r\n") + 2);
+        for (std::size_t end = rest.find("\r\n"); end != std::string::npos; end = rest.find("\r\n")) {
+            std::string line = rest.substr(0, end);
+            rest.erase(0, end + 2);
+            const std::string state = line.substr(0, line.find('\t'));
+            for (std::size_t i = 0; i < 12; ++i) {
+                if (state == ports.digest.md5_hex(ports.files.bytes(config(i)).value_or(""))) {
+                    line = "digest of " + config_names[i] + line.substr(state.size());
+                }
+            }
+            lines.push_back(line);
+        }
+        EXPECT_EQ(rest, "");
+        return lines;
+    }
+    // The record's lines of a back-up of all twelve files, each with that state.
+    static std::vector<std::string> recorded(bool rewritten)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < 12; ++i) {
+            lines.push_back((rewritten ? "digest of " + config_names[i] : "-") + "\t" + back_names[i] + "\t" +
+                            config_names[i]);
+        }
+        return lines;
     }
 };
 
@@ -56,6 +99,145 @@ TEST_F(ConfigTest, BackUpCopiesEveryFileAndVerifiesItsBytes)
     EXPECT_TRUE(sf::zk_backup_config_files());
     EXPECT_TRUE(boxes().empty());
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+}
+
+TEST_F(ConfigTest, TheRecordNamesEachCopyBeforeItIsMadeAndTrustsItOnlyOnceItsFileIsRecordedRewritten)
+{
+    ports.files.log.clear();
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    EXPECT_EQ(record_lines(), recorded(false));
+    EXPECT_LT(first_in_log("replace " + record), first_in_log("copy"));
+
+    ports.files.log.clear();
+    sf::zk_replace_config_variables();
+    EXPECT_EQ(record_lines(), recorded(true));
+    EXPECT_EQ(first_in_log("replace"), first_in_log("replace " + record)) << "before any file is rewritten";
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
+
+    EXPECT_TRUE(sf::zk_restore_config_files());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, AFileChangedAfterItsRewriteIsLeftAsItIsWithItsCopy)
+{
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::zk_replace_config_variables();
+    ports.files.add_file(config(3), "# the person's own text\r\n");
+    EXPECT_FALSE(sf::zk_restore_config_files());
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "The following configuration files were changed after they were rewritten, so they have "
+                           "been left as they are:\r\n\r\n" +
+                           config(3) +
+                           "\r\n\r\nTheir copies from before the rewrite are kept in the back-up folder "
+                           "C:\\Moorvale\\core\\service_back. Please compare each file with its copy, keep what you "
+                           "want, and delete the copy.\r\n"});
+    EXPECT_EQ(ports.files.bytes(config(3)), "# the person's own text\r\n");
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (i != 3) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    }
+    EXPECT_EQ(ports.files.list(back_folder), (std::vector<std::string>{record, back(3)}));
+
+    // A new back-up needs that copy's name: it is refused until the person has dealt with it.
+    ui.events.clear();
+    const auto before = snapshot();
+    EXPECT_FALSE(sf::zk_backup_config_files());
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1], "The back-up folder still holds these copies, which were not put back:\r\n\r\n" + back(3) +
+                              " (of " + config(3) +
+                              ")\r\n\r\nA new back-up needs their names. Please resolve this issue and try again.\r\n");
+    EXPECT_EQ(snapshot(), before);
+    ports.files.remove(back(3));
+    EXPECT_TRUE(sf::zk_backup_config_files());
+    EXPECT_EQ(ports.files.bytes(back(3)), "# the person's own text\r\n");
+}
+
+TEST_F(ConfigTest, ARecordThatCannotBeReadChangesNothing)
+{
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::zk_replace_config_variables();
+    const std::string heading = "Halvorn back-up record\r\n";
+    const std::string line = "-\thttpd.conf\tcore\\apache2\\conf\\httpd.conf\r\n";
+    struct Case {
+        std::string text;
+        std::string trouble;
+    };
+    const Case cases[] = {
+        {"", "it is not a back-up record of Halvorn"},
+        {"Some other list\r\n" + line, "it is not a back-up record of Halvorn"},
+        {heading + line + "-\thttpd.conf\tcore\\apache2\\conf\\extra\\httpd-sni.conf\r\n",
+         "its line 3 is not one that Halvorn writes"},
+        {heading + "-\thttpd.conf\t..\\..\\Windows\\win.ini\r\n", "its line 2 is not one that Halvorn writes"},
+        {heading + "-\t..\\httpd.conf\tcore\\apache2\\conf\\httpd.conf\r\n",
+         "its line 2 is not one that Halvorn writes"},
+        {heading + "-\thttpd.conf\tC:\\Windows\\win.ini\r\n", "its line 2 is not one that Halvorn writes"},
+        {heading + "0123\thttpd.conf\tcore\\apache2\\conf\\httpd.conf\r\n",
+         "its line 2 is not one that Halvorn writes"},
+        {heading + "-\thttpd.conf.copying\tcore\\apache2\\conf\\httpd.conf\r\n",
+         "its line 2 is not one that Halvorn writes"},
+        {heading + "-\thttpd.conf\tcore\\apache2\\conf\\httpd.conf\textra\r\n",
+         "its line 2 is not one that Halvorn writes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ports.files.add_file(record, c.text);
+        ui.events.clear();
+        const auto before = snapshot();
+        const std::string refusal = "The back-up record " + record + " cannot be used: " + c.trouble +
+                                    ".\r\nIt tells which configuration file each copy in the back-up folder belongs "
+                                    "to.\r\n\r\nNothing has been changed.";
+        for (auto road : {sf::ConfigRoad::install, sf::ConfigRoad::removal, sf::ConfigRoad::test}) {
+            EXPECT_EQ(sf::zk_config_refusal(road), refusal);
+        }
+        EXPECT_FALSE(sf::zk_backup_config_files());
+        EXPECT_FALSE(sf::zk_restore_config_files());
+        EXPECT_EQ(boxes(), (std::vector<std::string>{refusal, refusal}));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // One another program holds.
+    ports.files.set_fault(record, fakes::Fault::locked);
+    EXPECT_NE(sf::zk_config_refusal(sf::ConfigRoad::removal).find("cannot be used: "), std::string::npos);
+}
+
+TEST_F(ConfigTest, LinksInPlaceOfTheBackUpFolderOrAConfigurationFileAreRefused)
+{
+    ports.files.add_file("C:\\Elsewhere\\target.conf", "not the stack's");
+    ports.files.add_dir("C:\\Elsewhere\\folder");
+    const std::string folder_refusal =
+        "The back-up folder\r\n\r\n" + back_folder +
+        "\r\n\r\nis a link to another place (a symbolic link or a junction). Halvorn writes and deletes only inside "
+        "the stack's folder, so it does not use it. Please put a plain folder there, or none.\r\n\r\nNothing has "
+        "been changed.";
+    ports.files.add_link(back_folder, "C:\\Elsewhere\\folder", true);
+    for (auto road : {sf::ConfigRoad::install, sf::ConfigRoad::removal, sf::ConfigRoad::test}) {
+        EXPECT_EQ(sf::zk_config_refusal(road), folder_refusal);
+    }
+    // The routines themselves never write through it either.
+    EXPECT_FALSE(sf::zk_backup_config_files());
+    EXPECT_FALSE(sf::zk_restore_config_files());
+    EXPECT_EQ(boxes(), (std::vector<std::string>{folder_refusal, folder_refusal}));
+    EXPECT_EQ(ports.files.list("C:\\Elsewhere\\folder"), std::vector<std::string>{});
+
+    ports.files.remove(back_folder);
+    ports.files.remove(config(8));
+    ports.files.add_link(config(8), "C:\\Elsewhere\\target.conf", false);
+    for (auto road : {sf::ConfigRoad::install, sf::ConfigRoad::removal, sf::ConfigRoad::test}) {
+        EXPECT_EQ(sf::zk_config_refusal(road),
+                  "The configuration file\r\n\r\n" + config(8) +
+                      "\r\n\r\nis a link to another place (a symbolic link or a junction). Halvorn writes and "
+                      "deletes only inside the stack's folder, so it does not use it. Please put a plain file "
+                      "there.\r\n\r\nNothing has been changed.");
+    }
+    // One that became a link after the back-up is not rewritten through.
+    ports.files.remove(config(8));
+    ports.files.add_file(config(8), stack_text(8));
+    ASSERT_TRUE(sf::zk_backup_config_files());
+    ports.files.remove(config(8));
+    ports.files.add_link(config(8), "C:\\Elsewhere\\target.conf", false);
+    EXPECT_THROW(sf::zk_replace_config_variables(), plat::EFCreateError);
+    EXPECT_EQ(ports.files.bytes("C:\\Elsewhere\\target.conf"), "not the stack's");
+    EXPECT_EQ(ports.files.bytes(config(0)), stack_text(0)) << "nothing was rewritten";
 }
 
 TEST_F(ConfigTest, AnExistingCompleteBackUpIsKeptUntouched)
@@ -126,13 +308,13 @@ TEST_F(ConfigTest, ALockedFileIsListedByItsBackUpPath)
 
 TEST_F(ConfigTest, ADiskFullDuringTheBackUpLeavesNoPartOfACopy)
 {
-    ports.files.disk_full_after(4);
+    ports.files.disk_full_after(5);  // the record, then four copies
     EXPECT_FALSE(sf::zk_backup_config_files());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].find(back(3)), std::string::npos);
     for (std::size_t i = 4; i < 12; ++i) EXPECT_NE(boxes()[0].find(back(i) + "\r\n"), std::string::npos) << i;
     // The copies that failed left their partial bytes under a temporary name only, and those went.
-    std::vector<std::string> expected;
+    std::vector<std::string> expected{record};
     for (std::size_t i = 0; i < 4; ++i) expected.push_back(back(i));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ports.files.list(back_folder), expected);
@@ -148,7 +330,7 @@ TEST_F(ConfigTest, ACopyLeftHalfDoneByAKilledProgramGoesAndIsMadeAgain)
 
     EXPECT_TRUE(sf::zk_backup_config_files());
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;
-    EXPECT_EQ(ports.files.list(back_folder).size(), 12u) << "no temporary copy stays";
+    EXPECT_EQ(ports.files.list(back_folder).size(), 13u) << "the copies and the record, no temporary copy";
 }
 
 // A file system whose copies of one file come out short, as a copy cut off would.
@@ -160,6 +342,7 @@ public:
     }
     bool file_exists(const std::string& p) override { return inner_.file_exists(p); }
     bool dir_exists(const std::string& p) override { return inner_.dir_exists(p); }
+    bool is_link(const std::string& p) override { return inner_.is_link(p); }
     std::string read_file(const std::string& p) override { return inner_.read_file(p); }
     void write_file(const std::string& p, const std::string& b) override { inner_.write_file(p, b); }
     void replace_file(const std::string& p, const std::string& b) override { inner_.replace_file(p, b); }
@@ -281,7 +464,7 @@ TEST_F(ConfigTest, RewriteReplacesEachFileOnceAndSkipsMissingOnes)
 TEST_F(ConfigTest, ADiskFullDuringTheRewriteLeavesThatFileAsItWas)
 {
     ASSERT_TRUE(sf::zk_backup_config_files());
-    ports.files.disk_full_after(3);
+    ports.files.disk_full_after(4);  // the record, then three files
     try {
         sf::zk_replace_config_variables();
         FAIL() << "no exception";
@@ -330,22 +513,26 @@ TEST_F(ConfigTest, RestoreBringsEveryFileBackInOneStepAndRemovesTheFolder)
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
     EXPECT_FALSE(ports.files.dir_exists(back_folder));
     EXPECT_FALSE(ports.files.file_exists(back_folder));
-    EXPECT_EQ(log_count("replace"), 12u);
+    EXPECT_EQ(log_count("replace C:\\Moorvale\\core\\apache2"), 10u);
+    EXPECT_EQ(log_count("replace C:\\Moorvale\\core\\php82"), 2u);
     EXPECT_EQ(log_count("copy"), 0u);
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ConfigTest, RestoreWithOneCopyMissingLeavesThatFile)
+TEST_F(ConfigTest, RestoreWithOneCopyMissingLeavesThatFileAndSaysSo)
 {
     ASSERT_TRUE(sf::zk_backup_config_files());
     sf::zk_replace_config_variables();
     const std::string rewritten = *ports.files.bytes(config(9));
     ports.files.remove(back(9));
-    EXPECT_TRUE(sf::zk_restore_config_files());
+    EXPECT_FALSE(sf::zk_restore_config_files());
     EXPECT_EQ(ports.files.bytes(config(9)), rewritten);
     EXPECT_EQ(ports.files.bytes(config(8)), stack_text(8));
-    EXPECT_FALSE(ports.files.dir_exists(back_folder));
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(ports.files.dir_exists(back_folder)) << "no copy is left to keep";
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"The following configuration files were not restored:\r\n\r\n" + config(9) +
+                                       "\r\n\r\nTheir copies are missing from the back-up folder "
+                                       "C:\\Moorvale\\core\\service_back, so they stay as they are.\r\n"});
 }
 
 TEST_F(ConfigTest, ACopyBackThatFailsKeepsTheBackUpFolder)
@@ -362,12 +549,20 @@ TEST_F(ConfigTest, ACopyBackThatFailsKeepsTheBackUpFolder)
                   "\r\n\r\nThe back-up folder C:\\Moorvale\\core\\service_back has been kept with their "
                   "copies. Please resolve this issue and restore them from there.\r\n"});
     EXPECT_EQ(ports.files.bytes(config(4)), rewritten);
+    // The copies of the files that are back went at once: no later run can copy them back.
+    EXPECT_EQ(ports.files.list(back_folder), (std::vector<std::string>{record, back(4), back(10)}));
+    EXPECT_EQ(ports.files.bytes(back(4)), stack_text(4));
     for (std::size_t i = 0; i < 12; ++i) {
-        EXPECT_EQ(ports.files.bytes(back(i)), stack_text(i)) << i;  // every copy is still there
-        if (i != 4 && i != 10) {
-            EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
-        }
+        if (i != 4 && i != 10) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
     }
+
+    // Once the files are free, the next restore puts them back and removes the folder.
+    ports.files.set_fault(config(4), fakes::Fault::none);
+    ports.files.set_fault(back(10), fakes::Fault::none);
+    EXPECT_TRUE(sf::zk_restore_config_files());
+    EXPECT_EQ(ports.files.bytes(config(4)), stack_text(4));
+    EXPECT_EQ(ports.files.bytes(config(10)), stack_text(10));
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
 }
 
 TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessageAndWithoutItsCopies)
@@ -382,9 +577,23 @@ TEST_F(ConfigTest, AFolderThatCannotBeDeletedStaysWithoutAMessageAndWithoutItsCo
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ConfigTest, ARestoreWithoutFileListsKeepsTheFolderAndSaysSo)
+TEST_F(ConfigTest, ARecordedBackUpIsRestoredWithoutFileLists)
 {
     ASSERT_TRUE(sf::zk_backup_config_files());
+    sf::zk_replace_config_variables();
+    // A later start-up that stopped before it built the lists.
+    sf::config_file_list.clear();
+    sf::back_file_list.clear();
+    EXPECT_TRUE(sf::zk_restore_config_files());
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ConfigTest, AnOlderBackUpWithoutFileListsKeepsTheFolderAndSaysSo)
+{
+    // Copies without a record, as an older Halvorn left them.
+    for (std::size_t i = 0; i < 12; ++i) ports.files.add_file(back(i), stack_text(i));
     sf::config_file_list.clear();
     sf::back_file_list.clear();
     const auto before = snapshot();

@@ -185,40 +185,56 @@ TEST_F(PathsTest, APhpIniSelectionThatIsNoFileOfThePhpFolderIsRefusedAtStartUp)
     const std::string not_a_file =
         "PHP_INI_SELECT in C:\\Moorvale\\home\\zk_config\\zk_user.ini must name a file in "
         "the PHP folder, not:\r\n\r\n";
+    const std::string own_file =
+        "PHP_INI_SELECT in C:\\Moorvale\\home\\zk_config\\zk_user.ini names a file that Halvorn would take for "
+        "one of its own temporary files or for its back-up record:\r\n\r\n";
     const std::string shared =
         "These configuration files would share one back-up copy in C:\\Moorvale\\core\\service_back:\r\n\r\n";
     const std::string end = "\r\n\r\nApplication will now terminate.";
     struct Case {
+        std::string php_select;  // PHP_SELECT in zk_user.ini
         std::string value;
         std::string message;  // empty: accepted
     };
     const Case cases[] = {
-        {"..\\x.ini", not_a_file + "..\\x.ini" + end},
-        {"C:\\x.ini", not_a_file + "C:\\x.ini" + end},
-        {"sub\\x.ini", not_a_file + "sub\\x.ini" + end},
-        {"sub/x.ini", not_a_file + "sub/x.ini" + end},
-        {"x.ini:hidden", not_a_file + "x.ini:hidden" + end},
-        {"..", not_a_file + ".." + end},
-        {"", not_a_file + end},
-        {std::string("x\0.ini", 6), not_a_file + "x?.ini" + end},
-        {"httpd.conf", shared + config(0) + "\r\n" + at("core\\php82\\httpd.conf") + end},
-        {"HTTPD-SSL.CONF. ", shared + config(6) + "\r\n" + at("core\\php82\\HTTPD-SSL.CONF.") + end},
-        {"php-cli.ini", shared + at("core\\php82\\php-cli.ini") + "\r\n" + config(10) + end},
-        {"php82.conf", shared + at("core\\php82\\php82.conf") + "\r\n" + config(11) + end},
-        {"httpd.conf.copying", shared + config(0) + "\r\n" + at("core\\php82\\httpd.conf.copying") + end},
-        {"php_development.ini", ""},
-        {"php..ini", ""},
+        {"php82", "..\\x.ini", not_a_file + "..\\x.ini" + end},
+        {"php82", "C:\\x.ini", not_a_file + "C:\\x.ini" + end},
+        {"php82", "sub\\x.ini", not_a_file + "sub\\x.ini" + end},
+        {"php82", "sub/x.ini", not_a_file + "sub/x.ini" + end},
+        {"php82", "x.ini:hidden", not_a_file + "x.ini:hidden" + end},
+        {"php82", "..", not_a_file + ".." + end},
+        {"php82", "", not_a_file + end},
+        {"php82", std::string("x\0.ini", 6), not_a_file + "x?.ini" + end},
+        {"php82", "httpd.conf", shared + config(0) + "\r\n" + at("core\\php82\\httpd.conf") + end},
+        {"php82", "HTTPD-SSL.CONF. ", shared + config(6) + "\r\n" + at("core\\php82\\HTTPD-SSL.CONF.") + end},
+        {"php82", "php82.conf", shared + at("core\\php82\\php82.conf") + "\r\n" + config(11) + end},
+        // Names of the temporary files made beside a file, and of the back-up record.
+        {"php82", "php-cli.ini.new4000000000-0.tmp", own_file + "php-cli.ini.new4000000000-0.tmp" + end},
+        {"php82", "x.OLD12-3.TMP", own_file + "x.OLD12-3.TMP" + end},
+        {"php82", "httpd.conf.copying", own_file + "httpd.conf.copying" + end},
+        {"php82", "Halvorn-Record.txt.", own_file + "Halvorn-Record.txt." + end},
+        {"php82", "php_development.ini", ""},
+        {"php82", "php..ini", ""},
+        {"php82", "x.new-1.tmp", ""},
+        {"php82", "x.new1.tmp", ""},
+        // The same file as entry 10: one file, not two sharing a copy.
+        {"php82", "php-cli.ini", ""},
+        {"php82", "PHP-CLI.INI", ""},
+        // Without a PHP folder selected the setting is never used.
+        {"php80", "..\\x.ini", ""},
+        {"None", "httpd.conf.copying", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(c.php_select + " " + c.value);
         ui.events.clear();
         ui.quit_called = false;
-        write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=" + c.value + "\n");
+        write_ini("home\\zk_config\\zk_user.ini",
+                  "[USER]\nPHP_SELECT=" + c.php_select + "\nPHP_INI_SELECT=" + c.value + "\n");
         start();
         if (c.message.empty()) {
             EXPECT_TRUE(boxes().empty());
             EXPECT_FALSE(ui.quit_called);
-            EXPECT_EQ(sf::config_file_list.size(), 12u);
+            EXPECT_EQ(sf::config_file_list.size(), c.php_select == "php82" ? 12u : 9u);
             continue;
         }
         EXPECT_EQ(boxes(), std::vector<std::string>{c.message});

@@ -2,6 +2,7 @@
 // install/uninstall button, the failures that reach the default exception dialog and the clicks
 // made while an action blocks the window.
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "errors.h"
@@ -11,6 +12,7 @@ namespace halvorn_test {
 namespace {
 
 const std::string back_folder = "C:\\Moorvale\\core\\service_back";
+const std::string record = back_folder + "\\halvorn-record.txt";
 
 class ButtonsTest : public HalvornTest {
 protected:
@@ -288,11 +290,13 @@ TEST_F(ButtonsTest, InstallingOverALeftOverBackUpKeepsTheOldCopies)
     EXPECT_FALSE(ports.files.dir_exists(back_folder));
 }
 
-TEST_F(ButtonsTest, AnIncompleteBackUpStillLeadsTheRemovalToTheRestore)
+TEST_F(ButtonsTest, AnIncompleteOlderBackUpStillLeadsTheRemovalToTheRestore)
 {
     start();
     Main->Btn_apache_install_uninstall->click();
-    // A deletion that stopped part-way took some copies away.
+    // As an older Halvorn left it: no record, and a deletion that stopped part-way took some
+    // copies away.
+    ports.files.remove(record);
     ports.files.remove(back(2));
     ports.files.remove(back(9));
     const std::string rewritten2 = *ports.files.bytes(config(2));
@@ -304,10 +308,11 @@ TEST_F(ButtonsTest, AnIncompleteBackUpStillLeadsTheRemovalToTheRestore)
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ButtonsTest, ARemovalWhoseMissingCopyCannotBeMadeStillReachesTheRestore)
+TEST_F(ButtonsTest, AnOlderRemovalWhoseMissingCopyCannotBeMadeStillReachesTheRestore)
 {
     start();
     Main->Btn_apache_install_uninstall->click();
+    ports.files.remove(record);   // as an older Halvorn left it
     ports.files.remove(back(5));  // a deletion that stopped part-way
     ports.files.set_fault(config(5), fakes::Fault::locked);
     const std::string rewritten5 = *ports.files.bytes(config(5));
@@ -351,7 +356,8 @@ TEST_F(ButtonsTest, AProgramThatCannotBeStartedLeavesTheGroupDisabledAndTheFiles
 TEST_F(ButtonsTest, AFullDiskDuringTheRewriteReachesTheDialogAndAbortEndsTheProgram)
 {
     start();
-    ports.files.disk_full_after(12 + 5);  // the twelve copies, then five files rewritten
+    // The record, the twelve copies, the record of what the files will hold, then five files.
+    ports.files.disk_full_after(1 + 12 + 1 + 5);
     ui.exception_answers.push_back(plat::ExceptionAnswer::quit);
     EXPECT_THROW(app.dispatch([] { Main->Btn_apache_install_uninstall->click(); }), fakes::Halted);
     ASSERT_EQ(exception_texts().size(), 1u);
@@ -410,6 +416,185 @@ TEST_F(ButtonsTest, ARemovalAfterAStartUpWithoutFileListsKeepsTheBackUpFolderAnd
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind("The configuration files could not be restored: ", 0), 0u) << boxes()[0];
     EXPECT_NE(boxes()[0].find("The back-up folder " + back_folder + " has been kept"), std::string::npos);
+}
+
+// --- the back-up record across runs ---
+
+class RecordedRoundsTest : public ButtonsTest {
+protected:
+    void click() { Main->Btn_apache_install_uninstall->click(); }
+    std::string caption() const { return Main->Btn_apache_install_uninstall->caption(); }
+    // Every configuration file of the stack, PHP 7.4's too: the stack form it was last given.
+    std::map<std::string, std::string> stack_form;
+    void SetUp() override
+    {
+        ButtonsTest::SetUp();
+        for (const char* name : {"php_production.ini", "php-cli.ini", "php_development.ini"}) {
+            ports.files.add_file(at(std::string("core\\php74\\") + name), std::string("php74 ") + name + " ${HOME}\n");
+        }
+        ports.files.add_file(at("core\\apache2\\conf\\extra_zk\\php74.conf"), "php74.conf ${HOME}\n");
+        ports.files.add_file(at("core\\php82\\php_development.ini"), "php82 development ${HOME}\n");
+        for (const auto& [path, bytes] : snapshot()) {
+            if (!contains(path, "\\bin\\")) stack_form[path] = bytes;
+        }
+    }
+    void expect_stack_form()
+    {
+        for (const auto& [path, bytes] : stack_form) EXPECT_EQ(ports.files.bytes(path), bytes) << path;
+        EXPECT_FALSE(ports.files.dir_exists(back_folder));
+    }
+};
+
+TEST_F(RecordedRoundsTest, ASettingChangedWhileInstalledDoesNotChangeWhatTheRemovalPutsBack)
+{
+    const char* const changes[] = {"PHP_SELECT=php74", "PHP_SELECT=None", "PHP_INI_SELECT=php_development.ini"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+        start();
+        click();
+        ASSERT_EQ(caption(), "Uninstall service");
+        write_ini("home\\zk_config\\zk_user.ini", std::string("[USER]\n") + change + "\n");
+        start();
+        ui.events.clear();
+        click();
+        EXPECT_EQ(caption(), "Install service");
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        expect_stack_form();
+    }
+    // A renamed PHP folder: its files cannot be put back, and the removal says so.
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+    start();
+    click();
+    ports.files.move(at("core\\php82"), at("core\\php82-old"));
+    start();
+    ui.events.clear();
+    click();
+    EXPECT_FALSE(ports.services.exists("zk_apache_1"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(
+        boxes()[0].rfind("The following configuration files could not be restored:\r\n\r\n" +
+                             at("core\\php82\\php_production.ini") + "\r\n" + at("core\\php82\\php-cli.ini") + "\r\n",
+                         0),
+        0u)
+        << boxes()[0];
+    EXPECT_EQ(ports.files.bytes(back(9)), stack_text(9)) << "its copy is kept";
+    EXPECT_EQ(ports.files.bytes(config(0)), stack_text(0));
+}
+
+TEST_F(RecordedRoundsTest, ACopyThatCouldNotBeDeletedIsNeverTrustedAgain)
+{
+    start();
+    click();
+    // Another program keeps the copy from being deleted: the files are back, the folder stays.
+    ports.files.set_fault(back(3), fakes::Fault::read_only);
+    click();
+    EXPECT_EQ(caption(), "Install service");
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(ports.files.bytes(config(i)), stack_text(i)) << i;
+    EXPECT_TRUE(ports.files.file_exists(back(3)));
+    ports.files.set_fault(back(3), fakes::Fault::none);
+
+    ports.files.add_file(config(3), "# edited after the removal ${HOME}\n");
+    stack_form[config(3)] = "# edited after the removal ${HOME}\n";
+    click();
+    EXPECT_EQ(ports.files.bytes(back(3)), "# edited after the removal ${HOME}\n");
+    click();
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    expect_stack_form();
+}
+
+TEST_F(RecordedRoundsTest, APartlyFailedRemovalKeepsOnlyTheCopiesOfFilesNotYetBack)
+{
+    start();
+    click();
+    ports.files.set_fault(config(9), fakes::Fault::locked);
+    click();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("The following configuration files could not be restored:\r\n\r\n" + config(9), 0), 0u);
+    EXPECT_EQ(ports.files.list(back_folder), (std::vector<std::string>{record, back(9)}));
+    // The person puts that one back by hand as told, then edits another file.
+    ports.files.set_fault(config(9), fakes::Fault::none);
+    ports.files.add_file(config(9), *ports.files.bytes(back(9)));
+    ports.files.add_file(config(0), "# edited ${HOME}\n");
+    stack_form[config(0)] = "# edited ${HOME}\n";
+    ui.events.clear();
+    click();
+    click();
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    expect_stack_form();
+}
+
+TEST_F(RecordedRoundsTest, PhpIniSelectNamingPhpCliIsOneFile)
+{
+    // A value holding an earlier variable shows a second rewrite: it would replace it too.
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\nPHP_INI_SELECT=php-cli.ini\nAP_SSL_PORT=${HOME}\n");
+    start();
+    EXPECT_TRUE(boxes().empty());
+    click();
+    ASSERT_EQ(caption(), "Uninstall service");
+    EXPECT_EQ(ports.files.bytes(back(10)), stack_text(10));
+    const std::string cli = *ports.files.bytes(config(10));
+    EXPECT_TRUE(contains(cli, "\r\nListen ${HOME}\r\n")) << cli;
+    EXPECT_EQ(ports.files.list(back_folder).size(), 12u) << "eleven copies and the record";
+    click();
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    expect_stack_form();
+}
+
+TEST_F(ButtonsTest, LinksAreRefusedOnBothRoadsAndNothingChanges)
+{
+    ports.files.add_file("C:\\Elsewhere\\target.conf", "not the stack's");
+    ports.files.add_file("C:\\Elsewhere\\folder\\keep.txt", "not the stack's");
+    struct Case {
+        bool installed;
+        bool folder_link;  // else a configuration file
+    };
+    for (const Case c : {Case{false, true}, Case{false, false}, Case{true, false}}) {
+        SCOPED_TRACE(std::to_string(c.installed) + std::to_string(c.folder_link));
+        lay_out_stack();
+        ports.services.remove("zk_apache_1");
+        ports.files.remove(back_folder);
+        start();
+        if (c.installed) Main->Btn_apache_install_uninstall->click();
+        if (c.folder_link) {
+            ports.files.add_link(back_folder, "C:\\Elsewhere\\folder", true);
+        } else {
+            ports.files.remove(config(8));
+            ports.files.add_link(config(8), "C:\\Elsewhere\\target.conf", false);
+        }
+        ui.events.clear();
+        const auto before = snapshot();
+        Main->Btn_apache_install_uninstall->click();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_NE(boxes()[0].find(c.folder_link ? back_folder : config(8)), std::string::npos) << boxes()[0];
+        EXPECT_NE(boxes()[0].find("is a link to another place"), std::string::npos) << boxes()[0];
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(ports.files.list("C:\\Elsewhere"),
+                  (std::vector<std::string>{"C:\\Elsewhere\\folder", "C:\\Elsewhere\\folder\\keep.txt",
+                                            "C:\\Elsewhere\\target.conf"}));
+        EXPECT_EQ(ports.files.bytes("C:\\Elsewhere\\target.conf"), "not the stack's");
+        EXPECT_EQ(ports.services.exists("zk_apache_1"), c.installed);
+        EXPECT_FALSE(app.terminated());
+        ports.files.remove(c.folder_link ? back_folder : config(8));
+    }
+}
+
+TEST_F(ButtonsTest, InstallAfterAStartUpThatStoppedEarlyIsRefused)
+{
+    write_ini("home\\zk_config\\zk_user.ini", "[USER]\n");
+    ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::locked);
+    start();
+    ASSERT_TRUE(sf::config_file_list.empty());
+    ports.files.set_fault(at("home\\zk_config\\zk_user.ini"), fakes::Fault::none);
+    const auto before = snapshot();
+    Main->Btn_apache_install_uninstall->click();
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "The Apache service cannot be installed: the settings were not all read at start-up, so "
+                           "the configuration files to rewrite are not known.\r\nPlease resolve the issue and start "
+                           "Halvorn again.\r\n\r\nNothing has been changed."});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(ports.files.dir_exists(back_folder)) << "it would keep the test button disabled";
+    EXPECT_TRUE(ports.processes.started.empty());
 }
 
 }  // namespace

@@ -164,6 +164,38 @@ TEST_F(ConsoleTest, ABackUpFolderThatWasThereBeforeIsNeverDeleted)
     EXPECT_TRUE(ports.processes.started.empty());
 }
 
+TEST_F(ConsoleTest, ALinkInPlaceOfTheBackUpFolderOrAFileIsRefused)
+{
+    ports.files.add_file("C:\\Elsewhere\\folder\\keep.txt", "not the stack's");
+    ports.files.add_file("C:\\Elsewhere\\target.conf", "not the stack's");
+    for (const bool folder : {true, false}) {
+        ui.events.clear();
+        if (folder) {
+            ports.files.add_link(back_folder, "C:\\Elsewhere\\folder", true);
+        } else {
+            ports.files.remove(config(2));
+            ports.files.add_link(config(2), "C:\\Elsewhere\\target.conf", false);
+        }
+        start();
+        // A linked folder disables the button as any back-up folder does; it may come after the
+        // last refresh.
+        EXPECT_EQ(Main->Btn_apache_service_test->enabled(), !folder);
+        Main->Btn_apache_service_test->set_enabled(true);
+        const auto before = snapshot();
+        Main->Btn_apache_service_test->click();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_NE(boxes()[0].find((folder ? back_folder : config(2)) + "\r\n\r\nis a link to another place"),
+                  std::string::npos)
+            << boxes()[0];
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(ports.files.list("C:\\Elsewhere\\folder"),
+                  std::vector<std::string>{"C:\\Elsewhere\\folder\\keep.txt"});
+        EXPECT_EQ(ports.files.bytes("C:\\Elsewhere\\target.conf"), "not the stack's");
+        EXPECT_TRUE(ports.processes.started.empty());
+        if (folder) ports.files.remove(back_folder);
+    }
+}
+
 TEST_F(ConsoleTest, TheFullRoad)
 {
     start();

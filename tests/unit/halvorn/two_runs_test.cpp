@@ -19,7 +19,8 @@ enum class FirstRun {
     the_folder_could_not_be_removed,
 };
 
-class TwoRunsTest : public HalvornTest, public ::testing::WithParamInterface<FirstRun> {
+// A stack with its server programs; the Apache install/uninstall button.
+class RunsTest : public HalvornTest {
 protected:
     void SetUp() override
     {
@@ -29,6 +30,8 @@ protected:
 
     void install_or_uninstall() { Main->Btn_apache_install_uninstall->click(); }
 };
+
+class TwoRunsTest : public RunsTest, public ::testing::WithParamInterface<FirstRun> {};
 
 TEST_P(TwoRunsTest, EveryConfigurationFileEndsAsItWasOrNothingChanges)
 {
@@ -117,6 +120,46 @@ INSTANTIATE_TEST_SUITE_P(FirstRuns, TwoRunsTest,
                                            FirstRun::two_files_share_a_back_up_name,
                                            FirstRun::the_folder_could_not_be_removed),
                          first_run_name);
+
+// The program killed just before each change that Install or Uninstall makes, in turn: after a
+// new start and the person's Install and Uninstall, every configuration file is as it was.
+class KilledRunTest : public RunsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledRunTest, AKillBeforeAnyChangeLosesNothing)
+{
+    const bool during_removal = GetParam();
+    const auto expected = snapshot();
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed before change " + std::to_string(n));
+        ports.files.remove(back_folder);
+        for (std::size_t i = 0; i < config_names.size(); ++i) ports.files.add_file(config(i), stack_text(i));
+        ports.services.remove("zk_apache_1");
+        start();
+        if (during_removal) install_or_uninstall();
+        ports.files.kill_before_change(n);
+        try {
+            install_or_uninstall();
+            // This click made fewer changes than n: every kill has been tried.
+            ports.files.kill_before_change(0);
+            EXPECT_EQ(snapshot().size(), expected.size() + (during_removal ? 0 : 13));
+            break;
+        } catch (const fakes::Killed&) {
+        }
+        ui.events.clear();
+        start();
+        if (Main->Btn_apache_install_uninstall->caption() == "Install service") install_or_uninstall();
+        install_or_uninstall();
+        EXPECT_EQ(Main->Btn_apache_install_uninstall->caption(), "Install service");
+        EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+        EXPECT_EQ(snapshot(), expected);
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KilledRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "DuringTheRemoval" : "DuringTheInstallation";
+                         });
 
 }  // namespace
 }  // namespace halvorn_test

@@ -66,6 +66,11 @@ public:
         return path;
     }
     bool make_old(const std::string&) override { return true; }  // every later write has a later stamp
+    bool make_link(const std::string& link, const std::string& target, bool folder) override
+    {
+        fs_.add_link(link, target, folder);
+        return true;
+    }
     void clear_faults() override
     {
         for (const std::string& path : faulty_) fs_.set_fault(path, fakes::Fault::none);

@@ -158,6 +158,73 @@ TEST(MemoryFileSystem, AKilledCopyOrReplacementLeavesWhatItHadWritten)
     EXPECT_EQ(fs.bytes(leftover), std::nullopt);
 }
 
+TEST(MemoryFileSystem, AKillBeforeAChangeLeavesEverythingAsItWas)
+{
+    MemoryFileSystem fs;
+    fs.add_file("C:\\s\\a.txt", "a");
+    fs.kill_before_change(3);
+    EXPECT_TRUE(fs.file_exists("C:\\s\\a.txt"));  // a test is no change
+    EXPECT_EQ(fs.read_file("C:\\s\\a.txt"), "a");
+    EXPECT_TRUE(fs.copy_file("C:\\s\\a.txt", "C:\\s\\b.txt"));
+    EXPECT_FALSE(fs.delete_file("C:\\s\\none.txt"));  // a change that fails counts
+    const auto before = fs.list("C:\\s");
+    fs.log.clear();
+    EXPECT_THROW(fs.rename_file("C:\\s\\b.txt", "C:\\s\\c.txt"), fakes::Killed);
+    EXPECT_EQ(fs.list("C:\\s"), before);
+    EXPECT_TRUE(fs.log.empty());
+    EXPECT_TRUE(fs.rename_file("C:\\s\\b.txt", "C:\\s\\c.txt")) << "one kill only";
+}
+
+TEST(MemoryFileSystem, LinksAreFollowedAsWineFollowsThemButNeverByADeletion)
+{
+    MemoryFileSystem fs;
+    fs.add_file("C:\\out\\target.conf", "target");
+    fs.add_file("C:\\out\\dir\\inner.txt", "inner");
+    fs.add_file("C:\\s\\src.txt", "src");
+    fs.add_link("C:\\s\\file.lnk", "C:\\out\\target.conf", false);
+    fs.add_link("C:\\s\\dir.lnk", "c:/OUT/dir", true);
+    EXPECT_EQ(fs.link_target("C:\\s\\file.lnk"), "C:\\out\\target.conf");
+    EXPECT_EQ(fs.link_target("C:\\s\\src.txt"), std::nullopt);
+    EXPECT_EQ(fs.list("C:\\s"), (Strings{"C:\\s\\dir.lnk", "C:\\s\\file.lnk", "C:\\s\\src.txt"}))
+        << "a listing does not go into a linked folder";
+
+    // Writes and copies go through to the target.
+    fs.write_file("C:\\s\\dir.lnk\\new.txt", "new");
+    EXPECT_EQ(fs.bytes("C:\\out\\dir\\new.txt"), "new");
+    EXPECT_TRUE(fs.copy_file("C:\\s\\src.txt", "C:\\s\\file.lnk"));
+    EXPECT_EQ(fs.bytes("C:\\out\\target.conf"), "src");
+    EXPECT_TRUE(fs.is_link("C:\\s\\file.lnk"));
+
+    // Deletions stop at a link.
+    EXPECT_FALSE(fs.delete_file("C:\\s\\file.lnk"));
+    EXPECT_FALSE(fs.delete_directory("C:\\s\\dir.lnk", true));
+    EXPECT_FALSE(fs.delete_directory("C:\\s", false));
+    EXPECT_EQ(fs.bytes("C:\\out\\dir\\inner.txt"), "inner");
+
+    // A rename moves the target; a replacement turns the link into a plain file and deletes it.
+    fs.add_link("C:\\s\\moved.lnk", "C:\\out\\dir\\new.txt", false);
+    EXPECT_TRUE(fs.rename_file("C:\\s\\moved.lnk", "C:\\s\\moved.txt"));
+    EXPECT_EQ(fs.bytes("C:\\s\\moved.txt"), "new");
+    EXPECT_FALSE(fs.file_exists("C:\\out\\dir\\new.txt"));
+    EXPECT_TRUE(fs.is_link("C:\\s\\moved.lnk"));
+    fs.replace_file("C:\\s\\file.lnk", "replaced");
+    EXPECT_FALSE(fs.is_link("C:\\s\\file.lnk"));
+    EXPECT_EQ(fs.bytes("C:\\s\\file.lnk"), "replaced");
+    EXPECT_FALSE(fs.file_exists("C:\\out\\target.conf"));
+}
+
+TEST(MemoryFileSystem, MoveTakesAFolderWithEverythingInIt)
+{
+    MemoryFileSystem fs;
+    fs.add_file("C:\\Stack\\core\\a.txt", "a");
+    fs.add_link("C:\\Stack\\core\\l", "C:\\Stack\\core\\a.txt", false);
+    fs.move("C:\\Stack", "D:\\Other\\Stack2");
+    EXPECT_FALSE(fs.dir_exists("C:\\Stack"));
+    EXPECT_EQ(fs.bytes("D:\\Other\\Stack2\\core\\a.txt"), "a");
+    EXPECT_TRUE(fs.is_link("D:\\Other\\Stack2\\core\\l"));
+    EXPECT_THROW(fs.move("D:\\Other", "D:\\Other\\Stack2\\inside"), std::logic_error);
+}
+
 TEST(MemoryFileSystem, DeniedFolderTakesNoNewEntriesButItsFilesStayWritable)
 {
     MemoryFileSystem fs;
