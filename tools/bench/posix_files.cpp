@@ -54,6 +54,13 @@ bool PosixFiles::dir_exists(const std::string& path)
     return ::stat(unix_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Halvorn's rewrite asks before it writes a configuration file.
+bool PosixFiles::is_link(const std::string& path)
+{
+    struct stat st{};
+    return ::lstat(unix_path(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string PosixFiles::read_file(const std::string& path)
 {
     const int fd = ::open(unix_path(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,7 +116,6 @@ void put_file(const std::string& path, const std::string& bytes)
     if (!ok) throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
-bool PosixFiles::is_link(const std::string&) { not_used("is_link"); }
 bool PosixFiles::delete_file(const std::string&) { not_used("delete_file"); }
 bool PosixFiles::rename_file(const std::string&, const std::string&) { not_used("rename_file"); }
 bool PosixFiles::copy_file(const std::string&, const std::string&) { not_used("copy_file"); }
