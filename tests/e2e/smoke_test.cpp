@@ -3,8 +3,10 @@
 // About box opens centred over the main window and closes, and closing the main window ends the
 // program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes,
 // every control draws the whole of its text (in Tahoma 8 pt, also when the system's message font is
-// another), the logo fills its box, and Halvorn's window follows a change of density. Screenshots
-// of every window at each density go to the build's screenshots/ folder, named by density.
+// another), the logo fills its box, and Halvorn's window follows a change of density.
+// The message boxes stay on the screen wherever their owner is and however long their text.
+// Screenshots of every window at each density go to the build's screenshots/ folder, named by
+// density.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -684,6 +686,128 @@ TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
     const auto code = app.wait_exit();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0u);
+}
+
+// A message box of the programs lies wholly inside the screen's work area, its OK button and every
+// line of its text with it: wherever its owner window is (in a corner, minimised) and however long
+// its text (a list of paths as long as Windows allows, a line with no place to break).
+void expect_on_the_screen(HWND box)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const RECT r = uidrv::window_rect(box);
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+        << "the box lies at " << r.left << "," << r.top << " to " << r.right << "," << r.bottom
+        << ", the screen's work area is " << work.left << "," << work.top << " to " << work.right << "," << work.bottom;
+}
+
+// Starts a program in the stack and brings up one of its boxes: the box.
+using OpenBox = HWND (*)(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app);
+
+struct BoxPlacement {
+    const char* name;  // of the case and its screenshot
+    int dpi;
+    OpenBox open;
+};
+
+// Halvorn in a folder so deep that its configuration files' paths are as long as Windows lets a
+// path be (259 characters, without blanks), with a PHP version, so that the Apache service test
+// lists all 12 of them as missing.
+HWND missing_files_of_a_deep_stack(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    const std::string longest_file = "\\core\\apache2\\conf\\extra\\httpd-multilang-errordoc.conf";
+    std::string folder = "customer_portal_migration_workspace";
+    while (stack.root().size() + 1 + folder.size() + longest_file.size() < 259) folder += "\\deeper";
+    while (stack.root().size() + 1 + folder.size() + longest_file.size() > 259) folder.pop_back();
+    stack.add_halvorn();  // the built program, copied on from the root
+    stack.copy_in(stack.halvorn_exe(), folder + "\\Halvorn.exe");
+    stack.write(folder + "\\home\\zk_config\\zk_config.ini",
+                "[APP]\r\nAppNumber=e2e" + std::to_string(::GetCurrentProcessId()) + "\r\n");
+    stack.make_folder(folder + "\\core\\php82");
+    app.emplace(uidrv::Program::launch(stack.path(folder + "\\Halvorn.exe")));
+    const HWND main = app->wait_window("Brackwell Service");
+    uidrv::click(uidrv::control(main, 1015)->hwnd);  // Apache service test
+    const HWND box = app->wait_dialog();
+    EXPECT_NE(uidrv::dialog_text(box).find("php-cli.ini"), std::string::npos) << uidrv::dialog_text(box);
+    return box;
+}
+
+// Halvorn's window moved by the person into the bottom right corner of the screen; "?" opens the
+// service test's information, a box larger than the window.
+HWND information_over_a_window_in_the_corner(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_halvorn();
+    app.emplace(uidrv::Program::launch(stack.halvorn_exe()));
+    const HWND main = app->wait_window("Brackwell Service");
+    const RECT r = uidrv::window_rect(main);
+    const int left = ::GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left);
+    const int top = ::GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top);
+    ::SetWindowPos(main, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_rect(main).left == left; }, 3000));
+    uidrv::click(uidrv::control(main, 1013)->hwnd);
+    return app->wait_dialog();
+}
+
+// Larkspire asked to save a port it refuses while its window is minimised (as it may be while the
+// person waits for a server to start, when its warnings come).
+HWND refusal_over_a_minimised_window(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_larkspire(uidrv::FtpSetup{});
+    app.emplace(uidrv::Program::launch(stack.larkspire_exe()));
+    const HWND main = app->wait_window("Kestrane FileZilla Controller");
+    const HWND port = uidrv::control(main, 2008)->hwnd;
+    uidrv::select_all(port);
+    uidrv::type_text(port, "0");
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_text(port) == "0"; }, 3000));
+    ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(uidrv::wait_until([&] { return ::IsIconic(main) != FALSE; }, 3000));
+    uidrv::click(uidrv::control(main, 2006)->hwnd);  // Save changes
+    return app->wait_dialog();
+}
+
+// Larkspire refusing a pasted user name of 300 characters without a blank or any other place a
+// line may break: the box shows the name on a line of its own.
+HWND refusal_of_a_long_name(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_larkspire(uidrv::FtpSetup{});
+    app.emplace(uidrv::Program::launch(stack.larkspire_exe()));
+    const HWND main = app->wait_window("Kestrane FileZilla Controller");
+    std::string name = "sales&marketing";
+    while (name.size() < 300) name += ".upload_account";
+    name.resize(300);
+    const HWND edit = uidrv::control(main, 2002)->hwnd;
+    uidrv::select_all(edit);
+    uidrv::type_text(edit, name);
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_text(edit) == name; }, 5000));
+    uidrv::click(uidrv::control(main, 2006)->hwnd);  // Save changes
+    const HWND box = app->wait_dialog();
+    EXPECT_NE(uidrv::dialog_text(box).find(name), std::string::npos) << uidrv::dialog_text(box);
+    return box;
+}
+
+TEST(MessageBoxes, LieWhollyOnTheScreen)
+{
+    // The case at 144 ppi goes last: run first, it left this process moving the other program's
+    // window to 1.5 times the place it gave (measured under Wine).
+    const BoxPlacement cases[] = {
+        {"halvorn-information-over-a-window-in-the-corner", 96, &information_over_a_window_in_the_corner},
+        {"larkspire-refusal-over-a-minimised-window", 96, &refusal_over_a_minimised_window},
+        {"larkspire-refusal-of-a-long-name", 96, &refusal_of_a_long_name},
+        {"halvorn-missing-files-of-a-deep-stack", 144, &missing_files_of_a_deep_stack},
+    };
+    for (const BoxPlacement& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenDensity density(static_cast<DWORD>(c.dpi));
+        uidrv::StackTree stack;
+        std::optional<uidrv::Program> app;
+        const HWND box = c.open(stack, app);
+        expect_on_the_screen(box);
+        expect_whole_texts_drawn(box, c.dpi, false);
+        screenshot(nullptr, std::string(c.name) + ".png");
+        app->terminate();
+    }
 }
 
 }  // namespace
