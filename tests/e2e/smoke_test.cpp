@@ -3,7 +3,7 @@
 // About box opens centred over the main window and closes, and closing the main window ends the
 // program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes,
 // every control draws the whole of its text (in Tahoma 8 pt, also when the system's message font is
-// another), the logo fills its box, and Halvorn's window follows a change of density.
+// another), the logo fills its box, and Halvorn's window and message box follow a change of density.
 // The message boxes stay on the screen wherever their owner is and however long their text.
 // Screenshots of every window at each density go to the build's screenshots/ folder, named by
 // density.
@@ -629,6 +629,11 @@ TEST_P(WithNinePointMessageFont, BothProgramsStillDrawInTahoma8pt)
     EXPECT_TRUE(larkspire.wait_exit().has_value());
 }
 
+// What a control draws, and what its text alone draws.
+using Drawing = std::pair<std::optional<uidrv::InkBox>, std::optional<uidrv::InkBox>>;
+
+Drawing drawing(HWND control) { return {uidrv::ink(control), uidrv::ink(control, uidrv::InkOf::text_alone)}; }
+
 // Moved onto a monitor of another density, Halvorn's window takes the rectangle Windows suggests
 // and lays itself out at the new density from its table, with the font made for it and the logo
 // scaled to it: it then draws exactly as a Halvorn started at that density. And back again.
@@ -636,11 +641,6 @@ TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
 {
     uidrv::StackTree stack;
     stack.add_halvorn();
-    // What each control draws, and what its text alone draws.
-    using Drawing = std::pair<std::optional<uidrv::InkBox>, std::optional<uidrv::InkBox>>;
-    auto drawing = [](HWND control) {
-        return Drawing{uidrv::ink(control), uidrv::ink(control, uidrv::InkOf::text_alone)};
-    };
     std::map<int, Drawing> started_at_144;
     {
         ScreenDensity density(144);
@@ -808,6 +808,47 @@ TEST(MessageBoxes, LieWhollyOnTheScreen)
         screenshot(nullptr, std::string(c.name) + ".png");
         app->terminate();
     }
+}
+
+// Moved onto a monitor of another density, Halvorn's message box is laid out again for it, as
+// Halvorn's windows are: it then draws exactly as the same box in a Halvorn started at that density.
+TEST(DensityChange, HalvornsMessageBoxFollowsItLikeItsWindows)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    // Opens the service test's information ("?").
+    auto open_information = [](const uidrv::Program& app) {
+        uidrv::click(uidrv::control(app.wait_window("Brackwell Service"), 1013)->hwnd);
+        return app.wait_dialog();
+    };
+    std::map<int, Drawing> opened_at_144;
+    {
+        ScreenDensity density(144);
+        uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+        const HWND box = open_information(app);
+        for (const auto& c : uidrv::list_controls(box)) opened_at_144[c.id] = drawing(c.hwnd);
+        app.terminate();
+    }
+
+    ScreenDensity density(96);
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    const HWND box = open_information(app);
+    const RECT at_96 = uidrv::window_rect(box);
+    const RECT suggested{at_96.left, at_96.top, at_96.left + scaled(at_96.right - at_96.left, 144, 96),
+                         at_96.top + scaled(at_96.bottom - at_96.top, 144, 96)};
+    app.send_density_change(box, 144, suggested);
+    for (const auto& c : uidrv::list_controls(box)) {
+        SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text.substr(0, 40) + "\"");
+        ASSERT_TRUE(opened_at_144.contains(c.id));
+        const Drawing now = drawing(c.hwnd);
+        ASSERT_TRUE(now.second.has_value() && opened_at_144[c.id].second.has_value());
+        EXPECT_TRUE(now == opened_at_144[c.id])
+            << "its text alone " << describe(*now.second) << ", in a box opened at 144 ppi "
+            << describe(*opened_at_144[c.id].second);
+    }
+    expect_whole_texts_drawn(box, 144, false);
+    screenshot(box, "halvorn-information-moved-to-144dpi.png");
+    app.terminate();
 }
 
 }  // namespace
