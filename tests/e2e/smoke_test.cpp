@@ -810,6 +810,118 @@ TEST(MessageBoxes, LieWhollyOnTheScreen)
     }
 }
 
+// The text a box's clipboard holds, or nothing when it holds none (or another program has it open).
+std::optional<std::wstring> clipboard_text()
+{
+    if (!::OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// Tab, from the box's button, to its text (a box with a text that scrolls has it in its tab order).
+void tab_to_the_text(HWND box)
+{
+    const HWND text = ::GetDlgItem(box, 0xFFFF);
+    uidrv::press_key(uidrv::focused(box), VK_TAB);
+    ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == text; }, 3000)) << "Tab did not reach the text";
+}
+
+// A text taller than the work area scrolls in its box: Tab reaches it, with the whole text selected
+// for Ctrl+C, and Page Down brings its last line into view, where every line in view is drawn whole;
+// Tab goes on to OK.
+// The keys close such a box as they close any: Enter, Space on OK, Escape, Alt+F4 and the close
+// box, and Enter and Escape also while the text has the focus.
+TEST(MessageBoxes, ATextTallerThanTheScreenScrollsAndTheKeysStillCloseItsBox)
+{
+    ScreenDensity density(144);
+    uidrv::StackTree stack;
+    std::optional<uidrv::Program> app;
+    HWND box = missing_files_of_a_deep_stack(stack, app);
+    const HWND main = app->wait_window("Brackwell Service");
+    {
+        const HWND text = ::GetDlgItem(box, 0xFFFF);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(::GetWindowLongPtrW(text, GWL_STYLE) & WS_VSCROLL) << "the text does not scroll";
+        const RECT client = [&] {
+            RECT r{};
+            ::GetClientRect(text, &r);
+            return r;
+        }();
+        const auto length = static_cast<WPARAM>(::SendMessageW(text, WM_GETTEXTLENGTH, 0, 0));
+        auto last_line_top = [&] {
+            return static_cast<short>(HIWORD(::SendMessageW(text, EM_POSFROMCHAR, length - 1, 0)));
+        };
+        EXPECT_GE(last_line_top(), client.bottom) << "the last line is in view before scrolling";
+
+        tab_to_the_text(box);
+        ::PostMessageW(text, WM_CHAR, 0x03, 0);  // Ctrl+C
+        EXPECT_TRUE(
+            uidrv::wait_until([&] { return clipboard_text() == win32::to_wide(uidrv::dialog_text(box)); }, 3000))
+            << "Ctrl+C did not copy the text";
+        for (int page = 0; page < 10 && last_line_top() >= client.bottom; ++page) {
+            uidrv::press_key(text, VK_NEXT);
+            ::Sleep(50);
+        }
+        EXPECT_TRUE(uidrv::wait_until([&] { return last_line_top() >= 0 && last_line_top() < client.bottom; }, 3000))
+            << "Page Down did not bring the last line into view";
+        // Back on OK, the text shows no selection.
+        uidrv::press_key(text, VK_TAB);
+        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == ::GetDlgItem(box, IDOK); }, 3000));
+        expect_whole_texts_drawn(box, 144, false);
+        screenshot(nullptr, "halvorn-missing-files-of-a-deep-stack-at-the-end.png");
+        ASSERT_TRUE(uidrv::press(box, "OK"));
+        ASSERT_TRUE(uidrv::wait_until([&] { return !::IsWindow(box); }, 3000));
+    }
+
+    struct KeyCase {
+        const char* name;
+        void (*press)(HWND box);
+    };
+    const KeyCase cases[] = {
+        {"Enter", [](HWND b) { uidrv::press_key(uidrv::focused(b), VK_RETURN); }},
+        {"Space on OK", [](HWND b) { uidrv::press_key(::GetDlgItem(b, IDOK), VK_SPACE); }},
+        {"Escape", [](HWND b) { uidrv::press_key(uidrv::focused(b), VK_ESCAPE); }},
+        {"Alt+F4",
+         [](HWND b) {
+             const LPARAM alt_down = LPARAM{1} << 29;
+             ::PostMessageW(uidrv::focused(b), WM_SYSKEYDOWN, VK_F4, 1 | alt_down);
+         }},
+        {"the close box", [](HWND b) { ::PostMessageW(b, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Enter in the text",
+         [](HWND b) {
+             tab_to_the_text(b);
+             uidrv::press_key(uidrv::focused(b), VK_RETURN);
+         }},
+        {"Escape in the text",
+         [](HWND b) {
+             tab_to_the_text(b);
+             uidrv::press_key(uidrv::focused(b), VK_ESCAPE);
+         }},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+        uidrv::click(uidrv::control(main, 1015)->hwnd);  // the Apache service test again
+        box = app->wait_dialog();
+        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == ::GetDlgItem(box, IDOK); }, 3000))
+            << "the box opens with the focus elsewhere";
+        c.press(box);
+        if (!uidrv::wait_until([&] { return !::IsWindow(box); }, 3000)) {
+            ADD_FAILURE() << "the box stays open";
+            ASSERT_TRUE(uidrv::press(box, "OK"));
+            ASSERT_TRUE(uidrv::wait_until([&] { return !::IsWindow(box); }, 3000));
+        }
+    }
+    app->terminate();
+}
+
 // Moved onto a monitor of another density, Halvorn's message box is laid out again for it, as
 // Halvorn's windows are: it then draws exactly as the same box in a Halvorn started at that density.
 TEST(DensityChange, HalvornsMessageBoxFollowsItLikeItsWindows)
