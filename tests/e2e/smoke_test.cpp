@@ -3,8 +3,10 @@
 // About box opens centred over the main window and closes, and closing the main window ends the
 // program. At 96, 120 and 144 pixels per inch every window keeps its table's places and sizes,
 // every control draws the whole of its text (in Tahoma 8 pt, also when the system's message font is
-// another), the logo fills its box, and Halvorn's window follows a change of density. Screenshots
-// of every window at each density go to the build's screenshots/ folder, named by density.
+// another), the logo fills its box, and Halvorn's window and message box follow a change of density.
+// The message boxes stay on the screen wherever their owner is and however long their text.
+// Screenshots of every window at each density go to the build's screenshots/ folder, named by
+// density.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -627,6 +629,11 @@ TEST_P(WithNinePointMessageFont, BothProgramsStillDrawInTahoma8pt)
     EXPECT_TRUE(larkspire.wait_exit().has_value());
 }
 
+// What a control draws, and what its text alone draws.
+using Drawing = std::pair<std::optional<uidrv::InkBox>, std::optional<uidrv::InkBox>>;
+
+Drawing drawing(HWND control) { return {uidrv::ink(control), uidrv::ink(control, uidrv::InkOf::text_alone)}; }
+
 // Moved onto a monitor of another density, Halvorn's window takes the rectangle Windows suggests
 // and lays itself out at the new density from its table, with the font made for it and the logo
 // scaled to it: it then draws exactly as a Halvorn started at that density. And back again.
@@ -634,11 +641,6 @@ TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
 {
     uidrv::StackTree stack;
     stack.add_halvorn();
-    // What each control draws, and what its text alone draws.
-    using Drawing = std::pair<std::optional<uidrv::InkBox>, std::optional<uidrv::InkBox>>;
-    auto drawing = [](HWND control) {
-        return Drawing{uidrv::ink(control), uidrv::ink(control, uidrv::InkOf::text_alone)};
-    };
     std::map<int, Drawing> started_at_144;
     {
         ScreenDensity density(144);
@@ -684,6 +686,281 @@ TEST(DensityChange, HalvornLaysItsWindowOutAgainWithTheNewFont)
     const auto code = app.wait_exit();
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0u);
+}
+
+// A message box of the programs lies wholly inside the screen's work area, its OK button and every
+// line of its text with it: wherever its owner window is (in a corner, minimised) and however long
+// its text (a list of paths as long as Windows allows, a line with no place to break).
+void expect_on_the_screen(HWND box)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const RECT r = uidrv::window_rect(box);
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+        << "the box lies at " << r.left << "," << r.top << " to " << r.right << "," << r.bottom
+        << ", the screen's work area is " << work.left << "," << work.top << " to " << work.right << "," << work.bottom;
+}
+
+// Starts a program in the stack and brings up one of its boxes: the box.
+using OpenBox = HWND (*)(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app);
+
+struct BoxPlacement {
+    const char* name;  // of the case and its screenshot
+    int dpi;
+    OpenBox open;
+};
+
+// Halvorn in a folder so deep that its configuration files' paths are as long as Windows lets a
+// path be (259 characters, without blanks), with a PHP version, so that the Apache service test
+// lists all 12 of them as missing.
+HWND missing_files_of_a_deep_stack(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    const std::string longest_file = "\\core\\apache2\\conf\\extra\\httpd-multilang-errordoc.conf";
+    std::string folder = "customer_portal_migration_workspace";
+    while (stack.root().size() + 1 + folder.size() + longest_file.size() < 259) folder += "\\deeper";
+    while (stack.root().size() + 1 + folder.size() + longest_file.size() > 259) folder.pop_back();
+    stack.add_halvorn();  // the built program, copied on from the root
+    stack.copy_in(stack.halvorn_exe(), folder + "\\Halvorn.exe");
+    stack.write(folder + "\\home\\zk_config\\zk_config.ini",
+                "[APP]\r\nAppNumber=e2e" + std::to_string(::GetCurrentProcessId()) + "\r\n");
+    stack.make_folder(folder + "\\core\\php82");
+    app.emplace(uidrv::Program::launch(stack.path(folder + "\\Halvorn.exe")));
+    const HWND main = app->wait_window("Brackwell Service");
+    uidrv::click(uidrv::control(main, 1015)->hwnd);  // Apache service test
+    const HWND box = app->wait_dialog();
+    EXPECT_NE(uidrv::dialog_text(box).find("php-cli.ini"), std::string::npos) << uidrv::dialog_text(box);
+    return box;
+}
+
+// Halvorn's window moved by the person into the bottom right corner of the screen; "?" opens the
+// service test's information, a box larger than the window.
+HWND information_over_a_window_in_the_corner(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_halvorn();
+    app.emplace(uidrv::Program::launch(stack.halvorn_exe()));
+    const HWND main = app->wait_window("Brackwell Service");
+    const RECT r = uidrv::window_rect(main);
+    const int left = ::GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left);
+    const int top = ::GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top);
+    ::SetWindowPos(main, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_rect(main).left == left; }, 3000));
+    uidrv::click(uidrv::control(main, 1013)->hwnd);
+    return app->wait_dialog();
+}
+
+// Larkspire asked to save a port it refuses while its window is minimised (as it may be while the
+// person waits for a server to start, when its warnings come).
+HWND refusal_over_a_minimised_window(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_larkspire(uidrv::FtpSetup{});
+    app.emplace(uidrv::Program::launch(stack.larkspire_exe()));
+    const HWND main = app->wait_window("Kestrane FileZilla Controller");
+    const HWND port = uidrv::control(main, 2008)->hwnd;
+    uidrv::select_all(port);
+    uidrv::type_text(port, "0");
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_text(port) == "0"; }, 3000));
+    ::PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(uidrv::wait_until([&] { return ::IsIconic(main) != FALSE; }, 3000));
+    uidrv::click(uidrv::control(main, 2006)->hwnd);  // Save changes
+    return app->wait_dialog();
+}
+
+// Larkspire refusing a pasted user name of 300 characters without a blank or any other place a
+// line may break: the box shows the name on a line of its own.
+HWND refusal_of_a_long_name(const uidrv::StackTree& stack, std::optional<uidrv::Program>& app)
+{
+    stack.add_larkspire(uidrv::FtpSetup{});
+    app.emplace(uidrv::Program::launch(stack.larkspire_exe()));
+    const HWND main = app->wait_window("Kestrane FileZilla Controller");
+    std::string name = "sales&marketing";
+    while (name.size() < 300) name += ".upload_account";
+    name.resize(300);
+    const HWND edit = uidrv::control(main, 2002)->hwnd;
+    uidrv::select_all(edit);
+    uidrv::type_text(edit, name);
+    EXPECT_TRUE(uidrv::wait_until([&] { return uidrv::window_text(edit) == name; }, 5000));
+    uidrv::click(uidrv::control(main, 2006)->hwnd);  // Save changes
+    const HWND box = app->wait_dialog();
+    EXPECT_NE(uidrv::dialog_text(box).find(name), std::string::npos) << uidrv::dialog_text(box);
+    return box;
+}
+
+TEST(MessageBoxes, LieWhollyOnTheScreen)
+{
+    // The case at 144 ppi goes last: run first, it left this process moving the other program's
+    // window to 1.5 times the place it gave (measured under Wine).
+    const BoxPlacement cases[] = {
+        {"halvorn-information-over-a-window-in-the-corner", 96, &information_over_a_window_in_the_corner},
+        {"larkspire-refusal-over-a-minimised-window", 96, &refusal_over_a_minimised_window},
+        {"larkspire-refusal-of-a-long-name", 96, &refusal_of_a_long_name},
+        {"halvorn-missing-files-of-a-deep-stack", 144, &missing_files_of_a_deep_stack},
+    };
+    for (const BoxPlacement& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenDensity density(static_cast<DWORD>(c.dpi));
+        uidrv::StackTree stack;
+        std::optional<uidrv::Program> app;
+        const HWND box = c.open(stack, app);
+        expect_on_the_screen(box);
+        expect_whole_texts_drawn(box, c.dpi, false);
+        screenshot(nullptr, std::string(c.name) + ".png");
+        app->terminate();
+    }
+}
+
+// The text a box's clipboard holds, or nothing when it holds none (or another program has it open).
+std::optional<std::wstring> clipboard_text()
+{
+    if (!::OpenClipboard(nullptr)) return std::nullopt;
+    std::optional<std::wstring> text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// Tab, from the box's button, to its text (a box with a text that scrolls has it in its tab order).
+void tab_to_the_text(HWND box)
+{
+    const HWND text = ::GetDlgItem(box, 0xFFFF);
+    uidrv::press_key(uidrv::focused(box), VK_TAB);
+    ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == text; }, 3000)) << "Tab did not reach the text";
+}
+
+// A text taller than the work area scrolls in its box: Tab reaches it, with the whole text selected
+// for Ctrl+C, and Page Down brings its last line into view, where every line in view is drawn whole;
+// Tab goes on to OK.
+// The keys close such a box as they close any: Enter, Space on OK, Escape, Alt+F4 and the close
+// box, and Enter and Escape also while the text has the focus.
+TEST(MessageBoxes, ATextTallerThanTheScreenScrollsAndTheKeysStillCloseItsBox)
+{
+    ScreenDensity density(144);
+    uidrv::StackTree stack;
+    std::optional<uidrv::Program> app;
+    HWND box = missing_files_of_a_deep_stack(stack, app);
+    const HWND main = app->wait_window("Brackwell Service");
+    {
+        const HWND text = ::GetDlgItem(box, 0xFFFF);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(::GetWindowLongPtrW(text, GWL_STYLE) & WS_VSCROLL) << "the text does not scroll";
+        const RECT client = [&] {
+            RECT r{};
+            ::GetClientRect(text, &r);
+            return r;
+        }();
+        const auto length = static_cast<WPARAM>(::SendMessageW(text, WM_GETTEXTLENGTH, 0, 0));
+        auto last_line_top = [&] {
+            return static_cast<short>(HIWORD(::SendMessageW(text, EM_POSFROMCHAR, length - 1, 0)));
+        };
+        EXPECT_GE(last_line_top(), client.bottom) << "the last line is in view before scrolling";
+
+        tab_to_the_text(box);
+        ::PostMessageW(text, WM_CHAR, 0x03, 0);  // Ctrl+C
+        EXPECT_TRUE(
+            uidrv::wait_until([&] { return clipboard_text() == win32::to_wide(uidrv::dialog_text(box)); }, 3000))
+            << "Ctrl+C did not copy the text";
+        for (int page = 0; page < 10 && last_line_top() >= client.bottom; ++page) {
+            uidrv::press_key(text, VK_NEXT);
+            ::Sleep(50);
+        }
+        EXPECT_TRUE(uidrv::wait_until([&] { return last_line_top() >= 0 && last_line_top() < client.bottom; }, 3000))
+            << "Page Down did not bring the last line into view";
+        // Back on OK, the text shows no selection.
+        uidrv::press_key(text, VK_TAB);
+        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == ::GetDlgItem(box, IDOK); }, 3000));
+        expect_whole_texts_drawn(box, 144, false);
+        screenshot(nullptr, "halvorn-missing-files-of-a-deep-stack-at-the-end.png");
+        ASSERT_TRUE(uidrv::press(box, "OK"));
+        ASSERT_TRUE(uidrv::wait_until([&] { return !::IsWindow(box); }, 3000));
+    }
+
+    struct KeyCase {
+        const char* name;
+        void (*press)(HWND box);
+    };
+    const KeyCase cases[] = {
+        {"Enter", [](HWND b) { uidrv::press_key(uidrv::focused(b), VK_RETURN); }},
+        {"Space on OK", [](HWND b) { uidrv::press_key(::GetDlgItem(b, IDOK), VK_SPACE); }},
+        {"Escape", [](HWND b) { uidrv::press_key(uidrv::focused(b), VK_ESCAPE); }},
+        {"Alt+F4",
+         [](HWND b) {
+             const LPARAM alt_down = LPARAM{1} << 29;
+             ::PostMessageW(uidrv::focused(b), WM_SYSKEYDOWN, VK_F4, 1 | alt_down);
+         }},
+        {"the close box", [](HWND b) { ::PostMessageW(b, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Enter in the text",
+         [](HWND b) {
+             tab_to_the_text(b);
+             uidrv::press_key(uidrv::focused(b), VK_RETURN);
+         }},
+        {"Escape in the text",
+         [](HWND b) {
+             tab_to_the_text(b);
+             uidrv::press_key(uidrv::focused(b), VK_ESCAPE);
+         }},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(uidrv::wait_until([&] { return ::IsWindowEnabled(main) != FALSE; }, 5000));
+        uidrv::click(uidrv::control(main, 1015)->hwnd);  // the Apache service test again
+        box = app->wait_dialog();
+        ASSERT_TRUE(uidrv::wait_until([&] { return uidrv::focused(box) == ::GetDlgItem(box, IDOK); }, 3000))
+            << "the box opens with the focus elsewhere";
+        c.press(box);
+        if (!uidrv::wait_until([&] { return !::IsWindow(box); }, 3000)) {
+            ADD_FAILURE() << "the box stays open";
+            ASSERT_TRUE(uidrv::press(box, "OK"));
+            ASSERT_TRUE(uidrv::wait_until([&] { return !::IsWindow(box); }, 3000));
+        }
+    }
+    app->terminate();
+}
+
+// Moved onto a monitor of another density, Halvorn's message box is laid out again for it, as
+// Halvorn's windows are: it then draws exactly as the same box in a Halvorn started at that density.
+TEST(DensityChange, HalvornsMessageBoxFollowsItLikeItsWindows)
+{
+    uidrv::StackTree stack;
+    stack.add_halvorn();
+    // Opens the service test's information ("?").
+    auto open_information = [](const uidrv::Program& app) {
+        uidrv::click(uidrv::control(app.wait_window("Brackwell Service"), 1013)->hwnd);
+        return app.wait_dialog();
+    };
+    std::map<int, Drawing> opened_at_144;
+    {
+        ScreenDensity density(144);
+        uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+        const HWND box = open_information(app);
+        for (const auto& c : uidrv::list_controls(box)) opened_at_144[c.id] = drawing(c.hwnd);
+        app.terminate();
+    }
+
+    ScreenDensity density(96);
+    uidrv::Program app = uidrv::Program::launch(stack.halvorn_exe());
+    const HWND box = open_information(app);
+    const RECT at_96 = uidrv::window_rect(box);
+    const RECT suggested{at_96.left, at_96.top, at_96.left + scaled(at_96.right - at_96.left, 144, 96),
+                         at_96.top + scaled(at_96.bottom - at_96.top, 144, 96)};
+    app.send_density_change(box, 144, suggested);
+    for (const auto& c : uidrv::list_controls(box)) {
+        SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text.substr(0, 40) + "\"");
+        ASSERT_TRUE(opened_at_144.contains(c.id));
+        const Drawing now = drawing(c.hwnd);
+        ASSERT_TRUE(now.second.has_value() && opened_at_144[c.id].second.has_value());
+        EXPECT_TRUE(now == opened_at_144[c.id])
+            << "its text alone " << describe(*now.second) << ", in a box opened at 144 ppi "
+            << describe(*opened_at_144[c.id].second);
+    }
+    expect_whole_texts_drawn(box, 144, false);
+    screenshot(box, "halvorn-information-moved-to-144dpi.png");
+    app.terminate();
 }
 
 }  // namespace

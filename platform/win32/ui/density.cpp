@@ -6,17 +6,9 @@ namespace win32::ui {
 
 namespace {
 
-// A function of user32 that older Windows versions lack, or nullptr there.
-template <typename Function>
-Function user32_function(const char* name)
-{
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    if (!user32) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)));
-}
-
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 
 }  // namespace
 
@@ -35,6 +27,13 @@ int window_dpi(HWND hwnd)
         if (const UINT dpi = get_dpi_for_window(hwnd); dpi > 0) return static_cast<int>(dpi);
     }
     return system_dpi();
+}
+
+int system_metric(int index, int dpi)
+{
+    static const auto for_dpi = user32_function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    if (for_dpi) return for_dpi(index, static_cast<UINT>(dpi));
+    return ::MulDiv(::GetSystemMetrics(index), dpi, system_dpi());
 }
 
 unique_hfont make_ui_font(int dpi)

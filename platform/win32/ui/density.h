@@ -18,6 +18,18 @@ int system_dpi();
 // The pixels per inch of the monitor the window is on.
 int window_dpi(HWND hwnd);
 
+// A function of user32 that older Windows versions lack, or nullptr there.
+template <typename Function>
+Function user32_function(const char* name)
+{
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    if (!user32) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)));
+}
+
+// A system metric (SM_...) as it is at `dpi` pixels per inch.
+int system_metric(int index, int dpi);
+
 // The UI font of every window: the 8-pt dialog font the forms' sizes were made for (a label row of
 // 13 pixels, rows of 15, buttons of 25 at 96 ppi), whatever the system's message font is: Segoe UI
 // 9 pt on Windows 10 and 11 is taller than those rows and wider everywhere. Tahoma ships with every

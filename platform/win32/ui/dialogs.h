@@ -3,6 +3,13 @@
 // font at the box's density, so that their text is drawn whole in the font the programs' windows
 // use (the system's box takes the system's message font and, under Wine, cuts lines that draw
 // wider than they measure). The system's box stands in when ours cannot be made.
+//
+// A box lies wholly in the work area of its owner's monitor: centred over the owner where it fits
+// there, moved into the work area where it does not, centred on it when the owner is minimised or
+// hidden. Its text wraps within a width, breaking inside a run without blanks that is wider; a text
+// taller than the work area leaves scrolls, so that the buttons stay in view. The text is a
+// read-only edit that looks like a label: the person can select it and copy it. Moved to a monitor
+// of another density, a box is laid out again for it, at the place Windows suggests.
 #pragma once
 
 #include <windows.h>

@@ -76,7 +76,9 @@ InkBox ink_with_room(HFONT font, const TEXTMETRICW& metrics, SIZE size, COLORREF
     return {ink.left - margin_x, ink.top - margin_y, ink.right - margin_x, ink.bottom - margin_y};
 }
 
-TEXTMETRICW metrics_of(HFONT font)
+}  // namespace
+
+TEXTMETRICW font_metrics(HFONT font)
 {
     const Canvas scratch(1, 1, RGB(255, 255, 255));
     const unique_selection selected(scratch.dc(), font);
@@ -84,8 +86,6 @@ TEXTMETRICW metrics_of(HFONT font)
     if (!::GetTextMetricsW(scratch.dc(), &metrics)) throw_os_error(::GetLastError());
     return metrics;
 }
-
-}  // namespace
 
 DrawnText draw_text_alone(HFONT font, const std::wstring& text, UINT format, int wrap_width, COLORREF colour,
                           bool any_shade)
@@ -101,7 +101,7 @@ DrawnText draw_text_alone(HFONT font, const std::wstring& text, UINT format, int
     drawn.extent = {measured.right, measured.bottom};
     const int width = wraps ? std::max(wrap_width, static_cast<int>(measured.right)) : measured.right;
     drawn.ink =
-        ink_with_room(font, metrics_of(font), {width, measured.bottom}, colour, any_shade, [&](HDC dc, int x, int y) {
+        ink_with_room(font, font_metrics(font), {width, measured.bottom}, colour, any_shade, [&](HDC dc, int x, int y) {
             RECT at{x, y, x + width, y + measured.bottom};
             ::DrawTextW(dc, text.c_str(), -1, &at, format | DT_NOCLIP);
         });
@@ -110,19 +110,38 @@ DrawnText draw_text_alone(HFONT font, const std::wstring& text, UINT format, int
 
 InkBox draw_placed_text(HFONT font, const std::wstring& text, const std::vector<int>& starts, COLORREF colour)
 {
-    if (text.empty() || starts.size() != text.size()) return {};
-    const TEXTMETRICW metrics = metrics_of(font);
-    std::vector<INT> steps(starts.size(), 0);
-    for (size_t i = 0; i + 1 < starts.size(); ++i) steps[i] = starts[i + 1] - starts[i];
-    const auto [first, last] = std::minmax_element(starts.begin(), starts.end());
-    const SIZE size{*last - *first + metrics.tmMaxCharWidth, metrics.tmHeight};
-    const InkBox ink = ink_with_room(font, metrics, size, colour, false, [&](HDC dc, int x, int y) {
-        ::ExtTextOutW(dc, x + starts.front() - *first, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()),
-                      steps.data());
+    return draw_placed_lines(font, {PlacedLine{text, starts, 0}}, colour);
+}
+
+InkBox draw_placed_lines(HFONT font, const std::vector<PlacedLine>& lines, COLORREF colour, bool any_shade)
+{
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+    for (const PlacedLine& line : lines) {
+        if (line.starts.size() != line.text.size()) return {};
+        if (line.text.empty()) continue;
+        const auto [first, last] = std::minmax_element(line.starts.begin(), line.starts.end());
+        left = any ? std::min(left, *first) : *first;
+        right = any ? std::max(right, *last) : *last;
+        top = any ? std::min(top, line.top) : line.top;
+        bottom = any ? std::max(bottom, line.top) : line.top;
+        any = true;
+    }
+    if (!any) return {};
+    const TEXTMETRICW metrics = font_metrics(font);
+    const SIZE size{right - left + metrics.tmMaxCharWidth, bottom - top + metrics.tmHeight};
+    const InkBox ink = ink_with_room(font, metrics, size, colour, any_shade, [&](HDC dc, int x, int y) {
+        for (const PlacedLine& line : lines) {
+            if (line.text.empty()) continue;
+            std::vector<INT> steps(line.starts.size(), 0);
+            for (size_t i = 0; i + 1 < line.starts.size(); ++i) steps[i] = line.starts[i + 1] - line.starts[i];
+            ::ExtTextOutW(dc, x + line.starts.front() - left, y + line.top - top, 0, nullptr, line.text.c_str(),
+                          static_cast<UINT>(line.text.size()), steps.data());
+        }
     });
     if (ink.empty()) return {};
-    // Where the window placed it.
-    return {ink.left + *first, ink.top, ink.right + *first, ink.bottom};
+    // Where the window placed them.
+    return {ink.left + left, ink.top + top, ink.right + left, ink.bottom + top};
 }
 
 namespace {
@@ -155,17 +174,6 @@ UINT text_format(HWND hwnd)
     return DT_SINGLELINE | DT_NOPREFIX;
 }
 
-// Where an edit placed each of its first `count` glyphs.
-std::vector<int> edit_glyph_starts(HWND edit, size_t count)
-{
-    std::vector<int> starts;
-    for (size_t i = 0; i < count; ++i) {
-        const auto at = static_cast<DWORD>(::SendMessageW(edit, EM_POSFROMCHAR, i, 0));
-        starts.push_back(static_cast<std::int16_t>(LOWORD(at)));
-    }
-    return starts;
-}
-
 // Four signed 16-bit fields from the low bits up: left, top, right, bottom.
 std::uint64_t pack(const InkBox& ink)
 {
@@ -195,8 +203,9 @@ LRESULT answer_ink(HWND target, InkOf what)
         auto font = reinterpret_cast<HFONT>(::SendMessageW(target, WM_GETFONT, 0, 0));
         if (!font) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
         if (is_class(target, L"Edit")) {
-            // An edit places its glyphs itself; it tells where.
-            ink = draw_placed_text(font, text, edit_glyph_starts(target, text.size()), text_colour);
+            // An edit places its glyphs itself; it tells where. Of a multi-line edit, the lines in
+            // view: the others are reached by scrolling.
+            ink = draw_placed_lines(font, edit_lines(target, true), text_colour);
         } else {
             ink = draw_text_alone(font, text, text_format(target), client.right, text_colour, false).ink;
         }
@@ -211,6 +220,45 @@ LRESULT answer_ink(HWND target, InkOf what)
 }
 
 }  // namespace
+
+std::vector<PlacedLine> edit_lines(HWND edit, bool in_view)
+{
+    const std::wstring text = window_text(edit);
+    // Where the edit placed the glyph at `index`: signed client coordinates.
+    auto place_of = [edit](size_t index) {
+        const auto at = static_cast<DWORD>(::SendMessageW(edit, EM_POSFROMCHAR, index, 0));
+        return POINT{static_cast<std::int16_t>(LOWORD(at)), static_cast<std::int16_t>(HIWORD(at))};
+    };
+    auto line_of = [&](size_t start, size_t length, bool own_top) {
+        PlacedLine line{text.substr(start, length), {}, 0};
+        for (size_t i = 0; i < line.text.size(); ++i) line.starts.push_back(place_of(start + i).x);
+        if (own_top && !line.text.empty()) line.top = place_of(start).y;
+        return line;
+    };
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(edit, GWL_STYLE));
+    if (!(style & ES_MULTILINE)) return {line_of(0, text.size(), false)};
+
+    const auto count = static_cast<int>(::SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    int first = 0, end = count;
+    if (in_view) {
+        auto font = reinterpret_cast<HFONT>(::SendMessageW(edit, WM_GETFONT, 0, 0));
+        if (!font) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+        const int line_height = std::max<int>(1, font_metrics(font).tmHeight);
+        RECT format{};
+        ::SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        first = static_cast<int>(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        end = std::min<int>(count, first + (format.bottom - format.top + line_height - 1) / line_height);
+    }
+    std::vector<PlacedLine> lines;
+    for (int i = first; i < end; ++i) {
+        const LRESULT index = ::SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        if (index < 0 || static_cast<size_t>(index) > text.size()) break;
+        const auto start = static_cast<size_t>(index);
+        const auto length = static_cast<size_t>(::SendMessageW(edit, EM_LINELENGTH, start, 0));
+        lines.push_back(line_of(start, std::min(length, text.size() - start), true));
+    }
+    return lines;
+}
 
 UINT ink_message()
 {

@@ -50,6 +50,9 @@ private:
     unique_selection selection_;  // given back before the context goes
 };
 
+// The metrics of a font. Raises EOSError.
+TEXTMETRICW font_metrics(HFONT font);
+
 // Text drawn alone by DrawTextW, unclipped, from the origin.
 struct DrawnText {
     SIZE extent{};  // what DT_CALCRECT measures
@@ -66,6 +69,22 @@ DrawnText draw_text_alone(HFONT font, const std::wstring& text, UINT format, int
 // under Wine differ from both of the above): exactly `colour`, relative to the origin of `starts`.
 // Empty when the starts do not fit the text. Raises EOSError.
 InkBox draw_placed_text(HFONT font, const std::wstring& text, const std::vector<int>& starts, COLORREF colour);
+
+// A line of an edit: its text, where each of its glyphs starts (one start per UTF-16 unit) and the
+// top of the line, in the edit's client area.
+struct PlacedLine {
+    std::wstring text;
+    std::vector<int> starts;
+    int top = 0;
+};
+// The lines of an edit as it lays them out: a single-line edit's whole text on one line (top 0);
+// a multi-line edit's wrapped lines, all of them or (`in_view`) those its format rectangle shows,
+// a line it shows in part included.
+std::vector<PlacedLine> edit_lines(HWND edit, bool in_view);
+// The ink of such lines in `font` and `colour` (exactly, or with `any_shade`, any pixel they
+// touched), in the edit's client area. Empty when no line has text or the starts do not fit a
+// line's text. Raises EOSError.
+InkBox draw_placed_lines(HFONT font, const std::vector<PlacedLine>& lines, COLORREF colour, bool any_shade = false);
 
 // The message a test sends to a form window of a program to see where one of that program's
 // windows leaves ink (what a window draws, and its font, can only be read back in its own process).
