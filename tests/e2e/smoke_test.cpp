@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(Ppi, AtDensity, testing::Values(96, 120, 144),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // Halvorn lays its forms out at the screen's density from their tables at 120 pixels per inch
-// (exactly the tables' at 120); its message dialog is the system's.
+// (exactly the tables' at 120); its message box is its own, laid out at the same density.
 TEST_P(AtDensity, HalvornKeepsItsTablesAndEveryTextFits)
 {
     uidrv::StackTree stack;
@@ -525,7 +525,7 @@ TEST_P(AtDensity, LarkspireKeepsItsPixelsAndEveryTextFits)
     // The port as the refresh put it: all five digits in view.
     EXPECT_EQ(uidrv::control(main, 2008)->text, std::to_string(ftp.port));
     screenshot(main, "larkspire-main", dpi());
-    // The system's dialog, laid out by Windows at the system's density.
+    // The program's own dialog, laid out at the screen's density in the font made for it.
     expect_whole_texts_drawn(warning, dpi(), false);
     screenshot(warning, "larkspire-warning", dpi());
     ASSERT_TRUE(uidrv::press(warning, "OK"));
